@@ -1,0 +1,202 @@
+// Forms, the screen with its monitors, and the application that owns the forms and runs the
+// message loop.
+#pragma once
+
+#include <forms/Controls.h>
+#include <forms/Design.h>
+#include <forms/ExtCtrls.h>
+#include <forms/Observer.h>
+#include <forms/Platform.h>
+#include <forms/StdCtrls.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace forms {
+
+// A top-level window. Its bounds are its client area in desktop coordinates; properties are
+// stored at once and passed to the native window, which exists from the first Show on.
+class TForm : public TControl {
+ public:
+  explicit TForm(TComponent* owner);
+  ~TForm() override;
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption) { caption_ = std::move(caption); }
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle style) { borderStyle_ = style; }
+  TFormStyle FormStyle() const { return formStyle_; }
+  void SetFormStyle(TFormStyle style) { formStyle_ = style; }
+  TColor Color() const { return color_; }
+  void SetColor(TColor color) { color_ = color; }
+  const TFont& Font() const { return font_; }
+  void SetFont(const TFont& font) { font_ = font; }
+  bool AlphaBlend() const { return alphaBlend_; }
+  void SetAlphaBlend(bool alphaBlend) { alphaBlend_ = alphaBlend; }
+  BYTE AlphaBlendValue() const { return alphaBlendValue_; }
+  void SetAlphaBlendValue(BYTE value);
+
+  int ClientWidth() const { return Width(); }
+  int ClientHeight() const { return Height(); }
+  void SetClientWidth(int value) { SetWidth(value); }
+  void SetClientHeight(int value) { SetHeight(value); }
+
+  void Show();
+  void Hide();
+  // Closing the main form ends the message loop; closing any other form hides it.
+  void Close();
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnShow;
+  TKeyEvent OnKeyDown;
+  TKeyPressEvent OnKeyPress;
+
+  // Components are owned by their form and live as long as it does.
+  template <class T>
+  T* Add() {
+    auto component = std::make_unique<T>(this);
+    T* raw = component.get();
+    components_.push_back(std::move(component));
+    return raw;
+  }
+  const std::vector<std::unique_ptr<TComponent>>& Components() const { return components_; }
+  const std::vector<TLabel*>& Labels() const { return labels_; }
+  void RegisterLabel(TLabel* label) { labels_.push_back(label); }
+
+  WindowId Handle() const { return handle_; }
+  bool Showing() const { return handle_ != 0 && Visible(); }
+  void InvalidateRect(const TRect& rect);
+
+  // Native events, already routed to this form.
+  void Paint(Canvas& canvas, const TRect& area);
+  void MouseMove(int x, int y, TShiftState shift);
+  void MouseDown(TMouseButton button, int x, int y, TShiftState shift);
+  void MouseUp(TMouseButton button, int x, int y, TShiftState shift);
+  void KeyDown(WORD key, TShiftState shift);
+  void KeyChar(char ch);
+
+ protected:
+  void BoundsChanged(const TRect& old) override;
+  void VisibleChanged() override;
+  void CursorChanged() override;
+
+ private:
+  void Appear();
+  TControl* ControlAt(int x, int y);
+  void ShowPointerOf(TControl* control);
+
+  std::string caption_;
+  TBorderStyle borderStyle_ = bsSizeable;
+  TFormStyle formStyle_ = fsNormal;
+  TColor color_ = clBlack;
+  TFont font_;
+  bool alphaBlend_ = false;
+  BYTE alphaBlendValue_ = 255;
+  WindowId handle_ = 0;
+
+  std::vector<std::unique_ptr<TComponent>> components_;
+  std::vector<TLabel*> labels_;
+
+  TControl* hover_ = nullptr;     // the control the pointer was last seen over
+  TControl* captured_ = nullptr;  // receives every mouse event while a button is held
+  TControl* pressed_ = nullptr;   // where the left button went down, for clicks
+  TCursor shownCursor_ = crDefault;
+  bool swallowTabChar_ = false;
+};
+
+// One monitor of the list taken at start-up; its rectangle is read afresh at every call.
+class TMonitor {
+ public:
+  TMonitor(Platform& platform, MonitorId id) : platform_(platform), id_(id) {}
+  int Left() const { return platform_.MonitorRect(id_).Left; }
+  int Top() const { return platform_.MonitorRect(id_).Top; }
+  int Width() const { return platform_.MonitorRect(id_).Width; }
+  int Height() const { return platform_.MonitorRect(id_).Height; }
+  TRect BoundsRect() const { return platform_.MonitorRect(id_); }
+
+ private:
+  Platform& platform_;
+  MonitorId id_;
+};
+
+class TScreen {
+ public:
+  explicit TScreen(Platform& platform);
+  int MonitorCount() const { return static_cast<int>(monitors_.size()); }
+  TMonitor* Monitors(int index) const;
+
+ private:
+  std::vector<std::unique_ptr<TMonitor>> monitors_;
+};
+
+class TApplication final : public TComponent, public PlatformEvents {
+ public:
+  TApplication(Platform& platform, TApplicationObserver* observer);
+  ~TApplication() override;
+
+  void Initialize() {}
+  // Allocates the form, stores it in ref, builds it from its design, runs OnCreate and shows
+  // it when its design says Visible. The first form whose creation completes is the main form.
+  template <class F>
+  void CreateForm(F*& ref) {
+    auto form = std::make_unique<F>(this);
+    F* raw = form.get();
+    ref = raw;
+    Adopt(std::move(form), [&ref] { ref = nullptr; });
+    Build(*raw, F::Design());
+  }
+  void Run();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+
+  TForm* MainForm() const { return mainForm_; }
+  // The executable's file name without folder and extension.
+  std::string Title() const;
+  void MessageBox(std::string_view text);
+
+  // Destroys the forms, last created first.
+  void DestroyForms();
+
+  Platform& Native() { return platform_; }
+  TApplicationObserver* Observer() const { return observer_; }
+  FontId Font(const TFont& font);
+  TimerId AddTimer(TTimer* timer);
+  void RemoveTimer(TimerId id);
+
+  // PlatformEvents
+  void Paint(WindowId window, Canvas& canvas, const TRect& area) override;
+  void MouseMove(WindowId window, int x, int y, TShiftState shift) override;
+  void MouseDown(WindowId window, TMouseButton button, int x, int y, TShiftState shift) override;
+  void MouseUp(WindowId window, TMouseButton button, int x, int y, TShiftState shift) override;
+  void KeyDown(WindowId window, WORD key, TShiftState shift) override;
+  void KeyChar(WindowId window, char ch) override;
+  void TimerFired(TimerId timer) override;
+
+ private:
+  struct OwnedForm {
+    std::unique_ptr<TForm> form;
+    std::function<void()> clearReference;
+  };
+  void Adopt(std::unique_ptr<TForm> form, std::function<void()> clearReference);
+  void Build(TForm& form, const TDesignBinder& design);
+  // The form that takes input for a native window, or none while a modal box is up.
+  TForm* InputForm(WindowId window);
+
+  Platform& platform_;
+  TApplicationObserver* observer_;
+  std::vector<OwnedForm> forms_;
+  TForm* mainForm_ = nullptr;
+  bool terminated_ = false;
+  bool modal_ = false;
+  std::vector<std::pair<FontSpec, FontId>> fonts_;
+  std::map<TimerId, TTimer*> timers_;
+  TimerId nextTimer_ = 1;
+};
+
+extern TApplication* Application;
+extern TScreen* Screen;
+
+}  // namespace forms

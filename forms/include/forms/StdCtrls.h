@@ -1,0 +1,70 @@
+// Labels and their fonts.
+#pragma once
+
+#include <forms/Controls.h>
+#include <forms/Platform.h>
+
+#include <string>
+
+namespace forms {
+
+class TForm;
+
+constexpr int DEFAULT_CHARSET = 1;
+constexpr int ANSI_CHARSET = 0;
+
+struct TFont {
+  std::string Name = "MS Sans Serif";
+  int Height = -11;
+  bool Bold = false;
+  TColor Color = clBlack;
+  int Charset = DEFAULT_CHARSET;
+};
+
+// Text on a form. A transparent label paints only its letters, centred across its box and
+// drawn from the top; an auto-sized one takes its text's width and its font's line height,
+// keeping its left edge.
+class TLabel : public TControl {
+ public:
+  explicit TLabel(TForm* owner);
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption);
+
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool autoSize);
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment alignment);
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool transparent) { transparent_ = transparent; }
+  TColor Color() const { return color_; }
+  void SetColor(TColor color) { color_ = color; }
+  const TFont& Font() const { return font_; }
+  void SetFont(const TFont& font);
+
+  TForm* Form() const { return form_; }
+
+  // Resizes an auto-sized label to its caption.
+  void AdjustBounds();
+  void Paint(Canvas& canvas, const TRect& area);
+
+ protected:
+  void BoundsChanged(const TRect& old) override;
+  void VisibleChanged() override;
+  void CursorChanged() override;
+
+ private:
+  TRect MeasuredBounds() const;
+  void Changed();
+  void Repaint(const TRect& box);
+
+  TForm* form_;
+  std::string caption_;
+  bool autoSize_ = true;
+  TAlignment alignment_ = taLeftJustify;
+  bool transparent_ = false;
+  TColor color_ = clBlack;
+  TFont font_;
+};
+
+}  // namespace forms

@@ -1,0 +1,55 @@
+// The simulated desk that simulated processes share: virtual time, the local wall clock,
+// the monitors and the kernel's named objects.
+#pragma once
+
+#include <forms/Platform.h>
+#include <forms/SysUtils.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace forms::sim {
+
+using Micros = std::int64_t;
+
+struct SimMonitor {
+  TRect Rect;
+  bool Present = true;  // a monitor that is gone keeps its last rectangle
+};
+
+class Desk {
+ public:
+  Desk(std::vector<TRect> monitors, TDateTime wallClockAtStart);
+
+  // Virtual time since the desk started; it only moves forwards.
+  Micros Now() const { return now_; }
+  void AdvanceTo(Micros t);
+
+  // The local wall clock: advances with virtual time and jumps when told to.
+  TDateTime WallClock() const;
+  void JumpClock(Micros delta) { clockOffset_ += delta; }
+
+  const std::vector<SimMonitor>& Monitors() const { return monitors_; }
+  // An index one past the last adds a monitor.
+  void SetMonitor(std::size_t index, const TRect& rect);
+  void RemoveMonitor(std::size_t index);
+
+  // Named kernel objects, counted by open handles. Open returns true when the name existed.
+  bool OpenObject(const std::string& name);
+  void ReleaseObject(const std::string& name);
+  bool ObjectExists(const std::string& name) const { return objects_.count(name) != 0; }
+
+  int TextHeight = 13;
+  std::string ExecutablePath = "C:\\Program Files\\Velumo\\Velumo.exe";
+
+ private:
+  Micros now_ = 0;
+  TDateTime start_;
+  Micros clockOffset_ = 0;
+  std::vector<SimMonitor> monitors_;
+  std::map<std::string, int> objects_;
+};
+
+}  // namespace forms::sim

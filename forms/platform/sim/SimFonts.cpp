@@ -1,0 +1,29 @@
+#include "SimFonts.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+namespace forms::sim {
+
+namespace {
+constexpr double kReferenceHeight = 133;
+constexpr double kReferenceLine = 160;
+
+int Advance(char c) {
+  if (c == ' ') return 39;
+  if (c == ':' || c == '.') return 45;
+  if (std::isdigit(static_cast<unsigned char>(c))) return 85;
+  if (std::isupper(static_cast<unsigned char>(c))) return 90;
+  return 75;
+}
+}  // namespace
+
+TextExtent MeasureSimText(const FontSpec& font, std::string_view text) {
+  const double scale = std::abs(font.Height) / kReferenceHeight;
+  int width = 0;
+  for (char c : text) width += Advance(c);
+  return {static_cast<int>(std::lround(width * scale)), static_cast<int>(std::lround(kReferenceLine * scale))};
+}
+
+}  // namespace forms::sim

@@ -1,0 +1,287 @@
+#include "SimPlatform.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "SimFonts.h"
+
+namespace forms::sim {
+
+class SimPlatform::Canvas final : public forms::Canvas {
+ public:
+  explicit Canvas(SimWindow& window) : window_(window) {}
+  void FillRect(const TRect&, TColor) override {}
+  void DrawString(FontId, int x, int y, std::string_view text, TColor, const TRect& clip) override {
+    window_.Drawn.push_back({std::string(text), x, y, clip});
+  }
+
+ private:
+  SimWindow& window_;
+};
+
+SimPlatform::SimPlatform(Desk& desk, int copy) : desk_(desk), copy_(copy), start_(desk.Now()) {}
+
+SimPlatform::~SimPlatform() {
+  for (const auto& [handle, name] : handles_) desk_.ReleaseObject(name);
+}
+
+void SimPlatform::At(Micros t, std::function<void()> action) { actions_.emplace(t, std::move(action)); }
+
+// Event loop.
+
+void SimPlatform::RunLoop() {
+  Pump([this] { return quit_ || stopped_; });
+}
+
+void SimPlatform::ShowMessageBox(std::string_view text, std::string_view caption) {
+  if (quit_ || stopped_) return;
+  box_ = SimMessageBox{std::string(text), std::string(caption)};
+  Pump([this] { return !box_ || quit_ || stopped_; });
+  box_.reset();
+}
+
+void SimPlatform::Pump(const std::function<bool()>& done) {
+  PaintInvalid();
+  while (!done()) {
+    std::optional<Micros> next;
+    if (!actions_.empty()) next = actions_.begin()->first;
+    if (const auto tick = timers_.NextFire()) next = std::min(next.value_or(start_ + *tick), start_ + *tick);
+    if (!next) throw std::logic_error("the simulated process waits for nothing, forever");
+    desk_.AdvanceTo(std::max(*next, desk_.Now()));
+    RunActionsAt(desk_.Now(), done);
+    FireTimersAt(desk_.Now(), done);
+    PaintInvalid();
+  }
+}
+
+void SimPlatform::RunActionsAt(Micros t, const std::function<bool()>& done) {
+  while (!done() && !actions_.empty() && actions_.begin()->first <= t) {
+    auto action = std::move(actions_.begin()->second);
+    actions_.erase(actions_.begin());
+    action();
+  }
+}
+
+void SimPlatform::FireTimersAt(Micros t, const std::function<bool()>& done) {
+  const Micros now = t - start_;
+  if (done() || now % TickTimers::kTick != 0) return;
+  for (TimerId id : timers_.DueAt(now)) {
+    if (done()) return;
+    if (timers_.TakeIfDue(id, now) && events_) events_->TimerFired(id);
+  }
+}
+
+void SimPlatform::StartTimer(TimerId timer, unsigned intervalMs) {
+  timers_.Start(timer, intervalMs, desk_.Now() - start_);
+}
+
+// Windows and painting.
+
+SimWindow* SimPlatform::Find(WindowId window) {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+void SimPlatform::InvalidateAll(SimWindow& window) {
+  window.Invalid.assign(1, {0, 0, window.Params.Bounds.Width, window.Params.Bounds.Height});
+}
+
+WindowId SimPlatform::OpenWindow(const WindowParams& params) {
+  const WindowId id = nextWindow_++;
+  SimWindow& window = windows_[id];
+  window.Params = params;
+  InvalidateAll(window);
+  zOrder_.push_back(id);
+  active_ = id;
+  return id;
+}
+
+void SimPlatform::DestroyWindow(WindowId window) {
+  windows_.erase(window);
+  zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), window), zOrder_.end());
+  if (capture_ == window) capture_ = 0;
+  if (active_ == window) active_ = 0;
+}
+
+void SimPlatform::SetWindowVisible(WindowId window, bool visible) {
+  SimWindow* w = Find(window);
+  if (!w || w->Visible == visible) return;
+  w->Visible = visible;
+  if (visible) {
+    InvalidateAll(*w);
+    active_ = window;
+  } else {
+    w->Invalid.clear();
+    if (capture_ == window) capture_ = 0;
+    if (active_ == window) active_ = 0;
+  }
+}
+
+void SimPlatform::SetWindowBounds(WindowId window, const TRect& bounds) {
+  SimWindow* w = Find(window);
+  if (!w) return;
+  const bool resized = bounds.Width != w->Params.Bounds.Width || bounds.Height != w->Params.Bounds.Height;
+  w->Params.Bounds = bounds;
+  if (resized) InvalidateAll(*w);
+}
+
+void SimPlatform::SetWindowAlpha(WindowId window, BYTE alpha) {
+  if (SimWindow* w = Find(window)) w->Params.Alpha = alpha;
+}
+
+void SimPlatform::SetWindowCursor(WindowId window, TCursor cursor) {
+  if (SimWindow* w = Find(window)) w->Params.Cursor = cursor;
+}
+
+void SimPlatform::InvalidateRect(WindowId window, const TRect& rect) {
+  SimWindow* w = Find(window);
+  if (!w || !w->Visible) return;
+  const TRect area = Intersection(rect, {0, 0, w->Params.Bounds.Width, w->Params.Bounds.Height});
+  if (area.IsEmpty()) return;
+  auto inside = [](const TRect& a, const TRect& b) { return Intersection(a, b) == a; };
+  for (const TRect& known : w->Invalid) {
+    if (inside(area, known)) return;
+  }
+  std::erase_if(w->Invalid, [&](const TRect& known) { return inside(known, area); });
+  w->Invalid.push_back(area);
+}
+
+void SimPlatform::PaintInvalid() {
+  if (!events_) return;
+  for (auto& [id, window] : windows_) {
+    if (!window.Visible || window.Invalid.empty()) continue;
+    const std::vector<TRect> areas = std::move(window.Invalid);
+    window.Invalid.clear();
+    for (const TRect& area : areas) {
+      Canvas canvas(window);
+      events_->Paint(id, canvas, area);
+      window.Painted.push_back(area);
+    }
+  }
+}
+
+// Text.
+
+FontId SimPlatform::OpenFont(const FontSpec& spec) {
+  const FontId id = nextFont_++;
+  fonts_[id] = spec;
+  return id;
+}
+
+TextExtent SimPlatform::MeasureText(FontId font, std::string_view text) {
+  return MeasureSimText(fonts_.at(font), text);
+}
+
+// The user.
+
+TShiftState SimPlatform::ButtonState() const { return TShiftState::FromBits(buttons_); }
+
+WindowId SimPlatform::WindowAtPointer() const {
+  for (auto it = zOrder_.rbegin(); it != zOrder_.rend(); ++it) {
+    const SimWindow& w = windows_.at(*it);
+    if (w.Visible && w.Params.Bounds.Contains(pointerX_, pointerY_)) return *it;
+  }
+  return 0;
+}
+
+TCursor SimPlatform::PointerShape() const {
+  const WindowId under = capture_ ? capture_ : WindowAtPointer();
+  return under ? windows_.at(under).Params.Cursor : crDefault;
+}
+
+void SimPlatform::MovePointer(int desktopX, int desktopY) {
+  if (desktopX == pointerX_ && desktopY == pointerY_) return;
+  pointerX_ = desktopX;
+  pointerY_ = desktopY;
+  const WindowId target = capture_ ? capture_ : WindowAtPointer();
+  if (!target || !events_) return;
+  const TRect& b = windows_.at(target).Params.Bounds;
+  events_->MouseMove(target, pointerX_ - b.Left, pointerY_ - b.Top, ButtonState());
+}
+
+namespace {
+unsigned ButtonBit(TMouseButton button) {
+  switch (button) {
+    case TMouseButton::mbLeft: return static_cast<unsigned>(ssLeft);
+    case TMouseButton::mbRight: return static_cast<unsigned>(ssRight);
+    case TMouseButton::mbMiddle: return static_cast<unsigned>(ssMiddle);
+  }
+  return 0;
+}
+}  // namespace
+
+void SimPlatform::UserMove(WindowId window, int x, int y) {
+  if (const SimWindow* w = Find(window)) MovePointer(w->Params.Bounds.Left + x, w->Params.Bounds.Top + y);
+}
+
+void SimPlatform::UserPress(WindowId window, int x, int y, TMouseButton button) {
+  UserMove(window, x, y);
+  const WindowId target = capture_ ? capture_ : WindowAtPointer();
+  if (!target || !events_) return;
+  capture_ = target;
+  buttons_ |= ButtonBit(button);
+  const TRect& b = windows_.at(target).Params.Bounds;
+  events_->MouseDown(target, button, pointerX_ - b.Left, pointerY_ - b.Top, ButtonState());
+}
+
+void SimPlatform::UserRelease(WindowId window, int x, int y, TMouseButton button) {
+  UserMove(window, x, y);
+  const WindowId target = capture_ ? capture_ : WindowAtPointer();
+  buttons_ &= ~ButtonBit(button);
+  if (buttons_ == 0) capture_ = 0;
+  if (!target || !events_) return;
+  const TRect& b = windows_.at(target).Params.Bounds;
+  events_->MouseUp(target, button, pointerX_ - b.Left, pointerY_ - b.Top, ButtonState());
+}
+
+void SimPlatform::UserKey(const SimKey& key) {
+  if (box_) {
+    // The box's OK button takes Return, Space and Escape; other keys do nothing there.
+    const bool plain = !key.Shift.Contains(ssCtrl) && !key.Shift.Contains(ssAlt);
+    if (plain && (key.VirtualKey == VK_RETURN || key.VirtualKey == VK_SPACE || key.VirtualKey == VK_ESCAPE)) box_.reset();
+    return;
+  }
+  if (!active_ || !events_) return;
+  const WindowId target = active_;
+  events_->KeyDown(target, key.VirtualKey, key.Shift);
+  if (key.Char && events_ && Find(target)) events_->KeyChar(target, *key.Char);
+}
+
+// Monitors, kernel objects, time.
+
+std::vector<MonitorId> SimPlatform::Monitors() {
+  std::vector<MonitorId> ids;
+  for (std::size_t i = 0; i < desk_.Monitors().size(); ++i) {
+    if (desk_.Monitors()[i].Present) ids.push_back(static_cast<MonitorId>(i));
+  }
+  return ids;
+}
+
+TRect SimPlatform::MonitorRect(MonitorId monitor) { return desk_.Monitors().at(monitor).Rect; }
+
+MutexResult SimPlatform::CreateNamedMutex(std::string_view name, bool) {
+  constexpr DWORD kAlreadyExists = 183;
+  const std::string key(name);
+  const bool existed = desk_.OpenObject(key);
+  nextHandle_ += 4;  // handle values, as on Windows, are multiples of 4
+  handles_[nextHandle_] = key;
+  return {nextHandle_, existed ? kAlreadyExists : 0};
+}
+
+bool SimPlatform::CloseHandle(THandle handle) {
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return false;
+  desk_.ReleaseObject(it->second);
+  handles_.erase(it);
+  return true;
+}
+
+LocalTime SimPlatform::Now() {
+  const TDateTime now = desk_.WallClock();
+  WORD year, month, day, hour, minute, second, ms;
+  DecodeDate(now, year, month, day);
+  DecodeTime(now, hour, minute, second, ms);
+  return {year, month, day, hour, minute, second, ms};
+}
+
+}  // namespace forms::sim

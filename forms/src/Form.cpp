@@ -1,0 +1,151 @@
+#include <forms/Forms.h>
+
+namespace forms {
+
+TForm::TForm(TComponent* owner) : TControl(owner) {}
+
+TForm::~TForm() {
+  // Components go first: a timer still ticking must not find its form half destroyed.
+  labels_.clear();
+  components_.clear();
+  if (handle_ != 0) Application->Native().DestroyWindow(handle_);
+}
+
+void TForm::SetAlphaBlendValue(BYTE value) {
+  if (value == alphaBlendValue_) return;
+  alphaBlendValue_ = value;
+  if (Loading()) return;
+  if (handle_ != 0 && alphaBlend_) Application->Native().SetWindowAlpha(handle_, value);
+  if (auto* observer = Application->Observer()) observer->AlphaChanged(*this);
+}
+
+void TForm::Show() {
+  if (Visible() && handle_ == 0) {
+    Appear();
+  } else {
+    SetVisible(true);
+  }
+}
+
+void TForm::Hide() { SetVisible(false); }
+
+void TForm::Close() {
+  if (auto* observer = Application->Observer()) observer->FormClosed(*this);
+  if (Application->MainForm() == this) {
+    Application->Terminate();
+  } else {
+    Hide();
+  }
+}
+
+void TForm::Appear() {
+  if (OnShow) OnShow(this);
+  Platform& platform = Application->Native();
+  if (handle_ != 0) {
+    platform.SetWindowVisible(handle_, true);
+    return;
+  }
+  shownCursor_ = Cursor();
+  handle_ = platform.OpenWindow({.Caption = caption_,
+                                 .Bounds = BoundsRect(),
+                                 .Color = color_,
+                                 .Borderless = borderStyle_ == bsNone,
+                                 .StayOnTop = formStyle_ == fsStayOnTop,
+                                 .Layered = alphaBlend_,
+                                 .Alpha = alphaBlend_ ? alphaBlendValue_ : BYTE{255},
+                                 .Cursor = shownCursor_});
+}
+
+void TForm::InvalidateRect(const TRect& rect) {
+  if (Showing() && !rect.IsEmpty()) Application->Native().InvalidateRect(handle_, rect);
+}
+
+void TForm::Paint(Canvas& canvas, const TRect& area) {
+  canvas.FillRect(area, color_);
+  for (TLabel* label : labels_) label->Paint(canvas, area);
+}
+
+TControl* TForm::ControlAt(int x, int y) {
+  if (!TRect{0, 0, Width(), Height()}.Contains(x, y)) return nullptr;
+  for (auto it = labels_.rbegin(); it != labels_.rend(); ++it) {
+    if ((*it)->Visible() && (*it)->BoundsRect().Contains(x, y)) return *it;
+  }
+  return this;
+}
+
+void TForm::ShowPointerOf(TControl* control) {
+  hover_ = control;
+  if (control->Cursor() == shownCursor_) return;
+  shownCursor_ = control->Cursor();
+  Application->Native().SetWindowCursor(handle_, shownCursor_);
+}
+
+namespace {
+// Mouse events go to a label in its own coordinates, to the form in client coordinates.
+void SendMouseMove(TControl* target, TForm* form, TShiftState shift, int x, int y) {
+  if (!target->OnMouseMove) return;
+  if (target == form) {
+    target->OnMouseMove(target, shift, x, y);
+  } else {
+    target->OnMouseMove(target, shift, x - target->Left(), y - target->Top());
+  }
+}
+}  // namespace
+
+void TForm::MouseMove(int x, int y, TShiftState shift) {
+  TControl* target = captured_ ? captured_ : ControlAt(x, y);
+  if (!target) return;
+  ShowPointerOf(target);
+  SendMouseMove(target, this, shift, x, y);
+}
+
+void TForm::MouseDown(TMouseButton button, int x, int y, TShiftState) {
+  TControl* target = captured_ ? captured_ : ControlAt(x, y);
+  if (!target) return;
+  captured_ = target;
+  if (button == TMouseButton::mbLeft) pressed_ = target;
+}
+
+void TForm::MouseUp(TMouseButton button, int x, int y, TShiftState) {
+  captured_ = nullptr;
+  if (button != TMouseButton::mbLeft) return;
+  TControl* pressed = pressed_;
+  pressed_ = nullptr;
+  if (pressed && ControlAt(x, y) == pressed && pressed->OnClick) pressed->OnClick(pressed);
+}
+
+void TForm::KeyDown(WORD key, TShiftState shift) {
+  // Tab and Shift+Tab belong to focus navigation: no event, and no character either.
+  swallowTabChar_ = key == VK_TAB && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt);
+  if (swallowTabChar_ || !OnKeyDown) return;
+  WORD k = key;
+  OnKeyDown(this, k, shift);
+}
+
+void TForm::KeyChar(char ch) {
+  const bool swallow = swallowTabChar_ && ch == '\t';
+  swallowTabChar_ = false;
+  if (swallow || !OnKeyPress) return;
+  char c = ch;
+  OnKeyPress(this, c);
+}
+
+void TForm::BoundsChanged(const TRect&) {
+  if (handle_ != 0) Application->Native().SetWindowBounds(handle_, BoundsRect());
+  if (auto* observer = Application->Observer()) observer->FormBoundsChanged(*this);
+}
+
+void TForm::VisibleChanged() {
+  if (Visible()) {
+    Appear();
+  } else if (handle_ != 0) {
+    Application->Native().SetWindowVisible(handle_, false);
+  }
+}
+
+void TForm::CursorChanged() {
+  if (auto* observer = Application->Observer()) observer->CursorChanged(*this, *this);
+  if (handle_ != 0 && (hover_ == nullptr || hover_ == this)) ShowPointerOf(this);
+}
+
+}  // namespace forms

@@ -1,0 +1,82 @@
+#include <forms/Forms.h>
+#include <forms/StdCtrls.h>
+
+namespace forms {
+
+TLabel::TLabel(TForm* owner) : TControl(owner), form_(owner) { owner->RegisterLabel(this); }
+
+void TLabel::SetCaption(std::string caption) {
+  if (caption == caption_) return;
+  caption_ = std::move(caption);
+  if (Loading()) return;
+  const TRect old = BoundsRect();
+  if (autoSize_) StoreBounds(MeasuredBounds());
+  Repaint(old);
+  if (BoundsRect() != old) Repaint(BoundsRect());
+  Changed();
+}
+
+void TLabel::SetAutoSize(bool autoSize) {
+  if (autoSize == autoSize_) return;
+  autoSize_ = autoSize;
+  if (!Loading()) AdjustBounds();
+}
+
+void TLabel::SetAlignment(TAlignment alignment) {
+  if (alignment == alignment_) return;
+  alignment_ = alignment;
+  if (!Loading()) Repaint(BoundsRect());
+}
+
+void TLabel::SetFont(const TFont& font) {
+  font_ = font;
+  if (!Loading()) AdjustBounds();
+}
+
+TRect TLabel::MeasuredBounds() const {
+  const TextExtent extent = Application->Native().MeasureText(Application->Font(font_), caption_);
+  return {Left(), Top(), extent.Width, extent.Height};
+}
+
+void TLabel::AdjustBounds() {
+  if (autoSize_) SetBounds(MeasuredBounds());
+}
+
+void TLabel::Paint(Canvas& canvas, const TRect& area) {
+  if (!Visible() || !BoundsRect().Intersects(area)) return;
+  const TRect& box = BoundsRect();
+  const TRect clip = Intersection(box, area);
+  if (!transparent_) canvas.FillRect(clip, color_);
+  const FontId font = Application->Font(font_);
+  int x = box.Left;
+  if (alignment_ != taLeftJustify) {
+    const int textWidth = Application->Native().MeasureText(font, caption_).Width;
+    x = alignment_ == taCenter ? box.Left + (box.Width - textWidth) / 2 : box.Right() - textWidth;
+  }
+  canvas.DrawString(font, x, box.Top, caption_, font_.Color, clip);
+}
+
+void TLabel::BoundsChanged(const TRect& old) {
+  Repaint(old);
+  Repaint(BoundsRect());
+  Changed();
+}
+
+void TLabel::VisibleChanged() {
+  if (form_->Showing()) form_->InvalidateRect(BoundsRect());
+  Changed();
+}
+
+void TLabel::CursorChanged() {
+  if (auto* observer = Application->Observer()) observer->CursorChanged(*form_, *this);
+}
+
+void TLabel::Changed() {
+  if (auto* observer = Application->Observer()) observer->LabelChanged(*this);
+}
+
+void TLabel::Repaint(const TRect& box) {
+  if (Visible()) form_->InvalidateRect(box);
+}
+
+}  // namespace forms

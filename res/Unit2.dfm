@@ -1,0 +1,87 @@
+object Form2: TForm2
+  Left = 1083
+  Top = 141
+  BorderStyle = bsNone
+  Caption = 'Velumo2'
+  ClientHeight = 536
+  ClientWidth = 688
+  Color = clBlack
+  Font.Charset = DEFAULT_CHARSET
+  Font.Color = clBlack
+  Font.Height = -11
+  Font.Name = 'MS Sans Serif'
+  Font.Style = []
+  FormStyle = fsStayOnTop
+  Position = poDesigned
+  AlphaBlend = True
+  AlphaBlendValue = 0
+  Cursor = crArrow
+  Visible = True
+  OnClick = FormClick
+  OnKeyDown = FormKeyDown
+  OnKeyPress = FormKeyPress
+  OnMouseMove = FormMouseMove
+  OnShow = FormShow
+  PixelsPerInch = 96
+  TextHeight = 13
+  object Label3: TLabel
+    Left = 72
+    Top = 96
+    Width = 39
+    Height = 160
+    Alignment = taCenter
+    Caption = ' '
+    Color = clBlack
+    Font.Charset = ANSI_CHARSET
+    Font.Color = clTeal
+    Font.Height = -133
+    Font.Name = 'Tahoma'
+    Font.Style = [fsBold]
+    ParentColor = False
+    ParentFont = False
+    Transparent = True
+    Visible = False
+    OnClick = FormClick
+    OnMouseMove = Label3MouseMove
+  end
+  object Label4: TLabel
+    Left = 72
+    Top = 312
+    Width = 39
+    Height = 160
+    Alignment = taCenter
+    Caption = ' '
+    Color = clBlack
+    Font.Charset = ANSI_CHARSET
+    Font.Color = clTeal
+    Font.Height = -133
+    Font.Name = 'Tahoma'
+    Font.Style = [fsBold]
+    ParentColor = False
+    ParentFont = False
+    Transparent = True
+    Visible = False
+    OnClick = FormClick
+    OnMouseMove = Label4MouseMove
+  end
+  object Label1: TLabel
+    Left = 104
+    Top = 200
+    Width = 393
+    Height = 200
+    Alignment = taCenter
+    AutoSize = False
+    Caption = 'velumo.example'
+    Color = clBlack
+    Font.Charset = ANSI_CHARSET
+    Font.Color = clTeal
+    Font.Height = -133
+    Font.Name = 'Tahoma'
+    Font.Style = [fsBold]
+    ParentColor = False
+    ParentFont = False
+    Transparent = True
+    OnClick = FormClick
+    OnMouseMove = Label1MouseMove
+  end
+end

@@ -1,0 +1,119 @@
+#include "Replay.h"
+
+#include <forms/Forms.h>
+
+#include <Velumo.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <sstream>
+#include <system_error>
+
+#include "Trace.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+namespace velumo_sim {
+
+namespace {
+
+using forms::sim::Desk;
+using forms::sim::SimPlatform;
+
+forms::WindowId WindowOf(int form) {
+  const forms::TForm* f = form == 1 ? static_cast<forms::TForm*>(Form1) : static_cast<forms::TForm*>(Form2);
+  return f ? f->Handle() : 0;
+}
+
+void Mouse(SimPlatform& platform, const MouseEvent& e) {
+  const forms::WindowId window = WindowOf(e.Form);
+  if (!window) return;  // that window is not there: the pointer is over bare desktop
+  switch (e.What) {
+    case MouseEvent::Kind::Move: platform.UserMove(window, e.X, e.Y); break;
+    case MouseEvent::Kind::Press: platform.UserPress(window, e.X, e.Y); break;
+    case MouseEvent::Kind::Release: platform.UserRelease(window, e.X, e.Y); break;
+    case MouseEvent::Kind::Click:
+      platform.UserPress(window, e.X, e.Y);
+      platform.UserRelease(window, e.X, e.Y);
+      break;
+  }
+}
+
+void RunCopy(Desk& desk, int copy, const Scenario& scenario, std::ostream& out);
+
+// A second copy is a second process: forked, it has its own memory (and so its own program
+// state) and sees the kernel objects as they are. It runs to its end while the first waits,
+// and its lines join the trace at the instant it started.
+void StartSecondCopy(Desk& desk, const Scenario& scenario, std::ostream& out) {
+  out.flush();
+  int fds[2];
+  if (pipe(fds) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+  const pid_t pid = fork();
+  if (pid < 0) throw std::system_error(errno, std::generic_category(), "fork");
+  if (pid == 0) {
+    close(fds[0]);
+    std::ostringstream lines;
+    Scenario alone = scenario;
+    alone.Actions.clear();
+    RunCopy(desk, 2, alone, lines);
+    const std::string text = lines.str();
+    for (std::size_t done = 0; done < text.size();) {
+      const ssize_t n = write(fds[1], text.data() + done, text.size() - done);
+      if (n <= 0) _exit(1);
+      done += static_cast<std::size_t>(n);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    out.write(buffer, n);
+  }
+  close(fds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+void Schedule(SimPlatform& platform, Desk& desk, const Scenario& scenario, std::ostream& out) {
+  for (const TimedAction& action : scenario.Actions) {
+    platform.At(action.At, [&platform, &desk, &scenario, &out, what = action.What] {
+      if (const auto* mouse = std::get_if<MouseEvent>(&what)) Mouse(platform, *mouse);
+      if (const auto* key = std::get_if<KeyEvent>(&what)) platform.UserKey(key->Key);
+      if (std::holds_alternative<SecondCopy>(what)) StartSecondCopy(desk, scenario, out);
+      if (const auto* jump = std::get_if<JumpClock>(&what)) desk.JumpClock(jump->By);
+      if (const auto* change = std::get_if<MonitorChange>(&what)) {
+        if (change->Rect) {
+          desk.SetMonitor(change->Index, *change->Rect);
+        } else {
+          desk.RemoveMonitor(change->Index);
+        }
+      }
+    });
+  }
+}
+
+void RunCopy(Desk& desk, int copy, const Scenario& scenario, std::ostream& out) {
+  SimPlatform platform(desk, copy);
+  Trace trace(out, platform);
+  trace.Monitors();
+  platform.At(scenario.Run, [&] {
+    trace.EndOfRun();
+    platform.Stop();
+  });
+  Schedule(platform, desk, scenario, out);
+  const int code = forms::RunProgram(platform, Velumo, &trace);
+  trace.Exit(code);
+}
+
+}  // namespace
+
+void Replay(const Scenario& scenario, std::ostream& out) {
+  Desk desk(scenario.Monitors, scenario.Start);
+  RunCopy(desk, 1, scenario, out);
+}
+
+}  // namespace velumo_sim
