@@ -2,7 +2,7 @@
 
 namespace forms {
 
-TForm::TForm(TComponent* owner) : TControl(owner) {}
+TForm::TForm(TComponent* owner) : TControl(owner) { StoreVisible(false); }  // shown only when its design says so
 
 TForm::~TForm() {
   // Components go first: a timer still ticking must not find its form half destroyed.
@@ -75,8 +75,9 @@ TControl* TForm::ControlAt(int x, int y) {
 
 void TForm::ShowPointerOf(TControl* control) {
   hover_ = control;
-  if (control->Cursor() == shownCursor_) return;
-  shownCursor_ = control->Cursor();
+  const TCursor cursor = control->Cursor() == crDefault ? Cursor() : control->Cursor();
+  if (cursor == shownCursor_) return;
+  shownCursor_ = cursor;
   Application->Native().SetWindowCursor(handle_, shownCursor_);
 }
 
@@ -99,11 +100,12 @@ void TForm::MouseMove(int x, int y, TShiftState shift) {
   SendMouseMove(target, this, shift, x, y);
 }
 
-void TForm::MouseDown(TMouseButton button, int x, int y, TShiftState) {
+void TForm::MouseDown(TMouseButton button, int x, int y, TShiftState shift) {
   TControl* target = captured_ ? captured_ : ControlAt(x, y);
   if (!target) return;
   captured_ = target;
-  if (button == TMouseButton::mbLeft) pressed_ = target;
+  // The second press of a double click starts no click: a double click is one click.
+  if (button == TMouseButton::mbLeft) pressed_ = shift.Contains(ssDouble) ? nullptr : target;
 }
 
 void TForm::MouseUp(TMouseButton button, int x, int y, TShiftState) {
@@ -145,7 +147,14 @@ void TForm::VisibleChanged() {
 
 void TForm::CursorChanged() {
   if (auto* observer = Application->Observer()) observer->CursorChanged(*this, *this);
-  if (handle_ != 0 && (hover_ == nullptr || hover_ == this)) ShowPointerOf(this);
+  // The window's shape shows at once wherever it is the one in force: over the bare window,
+  // or over a label that has no shape of its own.
+  if (handle_ == 0) return;
+  if (hover_ == nullptr || hover_ == this) {
+    ShowPointerOf(this);
+  } else if (hover_->Cursor() == crDefault) {
+    ShowPointerOf(hover_);
+  }
 }
 
 }  // namespace forms

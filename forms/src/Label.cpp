@@ -8,12 +8,7 @@ TLabel::TLabel(TForm* owner) : TControl(owner), form_(owner) { owner->RegisterLa
 void TLabel::SetCaption(std::string caption) {
   if (caption == caption_) return;
   caption_ = std::move(caption);
-  if (Loading()) return;
-  const TRect old = BoundsRect();
-  if (autoSize_) StoreBounds(MeasuredBounds());
-  Repaint(old);
-  if (BoundsRect() != old) Repaint(BoundsRect());
-  Changed();
+  if (!Loading()) Redraw();
 }
 
 void TLabel::SetAutoSize(bool autoSize) {
@@ -30,7 +25,16 @@ void TLabel::SetAlignment(TAlignment alignment) {
 
 void TLabel::SetFont(const TFont& font) {
   font_ = font;
-  if (!Loading()) AdjustBounds();
+  if (!Loading()) Redraw();
+}
+
+// The text or its look changed: resize an auto-sized label and repaint its old and new boxes.
+void TLabel::Redraw() {
+  const TRect old = BoundsRect();
+  if (autoSize_) StoreBounds(MeasuredBounds());
+  Repaint(old);
+  if (BoundsRect() != old) Repaint(BoundsRect());
+  Changed();
 }
 
 TRect TLabel::MeasuredBounds() const {

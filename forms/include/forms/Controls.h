@@ -55,6 +55,7 @@ class TControl : public TComponent {
  protected:
   // Stores new bounds without the consequences of a change, for a subclass that handles them.
   void StoreBounds(const TRect& bounds) { bounds_ = bounds; }
+  void StoreVisible(bool visible) { visible_ = visible; }
   // Called after a change has been stored, never while loading and never for an unchanged value.
   virtual void BoundsChanged(const TRect& old) = 0;
   virtual void VisibleChanged() = 0;

@@ -55,6 +55,7 @@ class TLabel : public TControl {
 
  private:
   TRect MeasuredBounds() const;
+  void Redraw();
   void Changed();
   void Repaint(const TRect& box);
 

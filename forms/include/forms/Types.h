@@ -29,7 +29,8 @@ enum TBorderStyle { bsNone, bsSingle, bsSizeable };
 enum TFormStyle { fsNormal, fsStayOnTop };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
-enum class TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32 };
+// ssDouble marks the second press of a double click.
+enum class TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64 };
 using enum TShiftFlag;
 
 // The set of modifier keys and mouse buttons held during an input event.

@@ -100,7 +100,14 @@ void SimPlatform::DestroyWindow(WindowId window) {
   windows_.erase(window);
   zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), window), zOrder_.end());
   if (capture_ == window) capture_ = 0;
-  if (active_ == window) active_ = 0;
+  if (active_ == window) ActivateTopmost();
+}
+
+void SimPlatform::ActivateTopmost() {
+  active_ = 0;
+  for (auto it = zOrder_.rbegin(); it != zOrder_.rend() && !active_; ++it) {
+    if (windows_.at(*it).Visible) active_ = *it;
+  }
 }
 
 void SimPlatform::SetWindowVisible(WindowId window, bool visible) {
@@ -113,7 +120,7 @@ void SimPlatform::SetWindowVisible(WindowId window, bool visible) {
   } else {
     w->Invalid.clear();
     if (capture_ == window) capture_ = 0;
-    if (active_ == window) active_ = 0;
+    if (active_ == window) ActivateTopmost();
   }
 }
 
@@ -221,7 +228,9 @@ void SimPlatform::UserPress(WindowId window, int x, int y, TMouseButton button) 
   capture_ = target;
   buttons_ |= ButtonBit(button);
   const TRect& b = windows_.at(target).Params.Bounds;
-  events_->MouseDown(target, button, pointerX_ - b.Left, pointerY_ - b.Top, ButtonState());
+  TShiftState shift = ButtonState();
+  if (doubleClicks_.Press(target, button, pointerX_, pointerY_, desk_.Now())) shift = shift | ssDouble;
+  events_->MouseDown(target, button, pointerX_ - b.Left, pointerY_ - b.Top, shift);
 }
 
 void SimPlatform::UserRelease(WindowId window, int x, int y, TMouseButton button) {

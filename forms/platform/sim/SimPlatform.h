@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/DoubleClicks.h"
 #include "../common/TickTimers.h"
 #include "SimDesk.h"
 #include "SimKeyboard.h"
@@ -103,6 +104,8 @@ class SimPlatform final : public Platform {
   void InvalidateAll(SimWindow& window);
 
   SimWindow* Find(WindowId window);
+  // When the active window goes, the topmost visible one left takes the keyboard.
+  void ActivateTopmost();
   WindowId WindowAtPointer() const;
   void MovePointer(int desktopX, int desktopY);
   TShiftState ButtonState() const;
@@ -129,6 +132,7 @@ class SimPlatform final : public Platform {
   int pointerY_ = -1000000;
   unsigned buttons_ = 0;
   WindowId capture_ = 0;
+  DoubleClicks doubleClicks_;
 
   std::optional<SimMessageBox> box_;
   std::map<THandle, std::string> handles_;
