@@ -115,6 +115,10 @@ void TApplication::KeyChar(WindowId window, char ch) {
   if (TForm* form = InputForm(window)) form->KeyChar(ch);
 }
 
+void TApplication::CloseRequested(WindowId window) {
+  if (TForm* form = InputForm(window)) form->Close();
+}
+
 void TApplication::TimerFired(TimerId timer) {
   if (terminated_) return;
   if (auto it = timers_.find(timer); it != timers_.end()) it->second->Fire();

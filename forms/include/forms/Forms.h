@@ -174,6 +174,7 @@ class TApplication final : public TComponent, public PlatformEvents {
   void KeyDown(WindowId window, WORD key, TShiftState shift) override;
   void KeyChar(WindowId window, char ch) override;
   void TimerFired(TimerId timer) override;
+  void CloseRequested(WindowId window) override;
 
  private:
   struct OwnedForm {

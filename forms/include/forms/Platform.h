@@ -78,6 +78,8 @@ class PlatformEvents {
   // A character typed without Alt, after its KeyDown.
   virtual void KeyChar(WindowId window, char ch) = 0;
   virtual void TimerFired(TimerId timer) = 0;
+  // The system asks the window to close (the task bar's Close, a window manager).
+  virtual void CloseRequested(WindowId window) = 0;
 };
 
 class Platform {

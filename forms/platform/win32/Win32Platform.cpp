@@ -1,0 +1,455 @@
+// What this backend implements, in Win32 terms:
+//  - windows: WS_POPUP (bsNone) with WS_EX_LAYERED and WS_EX_TOPMOST; opacity through
+//    SetLayeredWindowAttributes(LWA_ALPHA), set before the window is first shown;
+//  - painting: WM_PAINT walks the update region's rectangles, each drawn into a memory bitmap
+//    by the library and copied to the screen in one BitBlt, so nothing flickers;
+//  - the pointer: WM_SETCURSOR over the client area sets the window's shape (none or arrow);
+//  - input: WM_KEYDOWN/WM_SYSKEYDOWN, WM_CHAR, mouse messages with capture on press;
+//  - timers on a message-only window with SetTimer, the interval handed on unchanged.
+#include "Win32Platform.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <windowsx.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace forms {
+
+namespace {
+
+constexpr char kFormClass[] = "VelumoForm";
+constexpr char kTimerClass[] = "VelumoTimers";
+
+// Owns one GDI object and deletes it.
+template <class H>
+class GdiObject {
+ public:
+  explicit GdiObject(H handle = nullptr) : handle_(handle) {}
+  GdiObject(GdiObject&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+  GdiObject& operator=(GdiObject&& other) noexcept {
+    std::swap(handle_, other.handle_);
+    return *this;
+  }
+  ~GdiObject() {
+    if (handle_) DeleteObject(handle_);
+  }
+  H get() const { return handle_; }
+
+ private:
+  H handle_;
+};
+
+class MemoryDC {
+ public:
+  explicit MemoryDC(HDC compatible) : dc_(CreateCompatibleDC(compatible)) {}
+  MemoryDC(const MemoryDC&) = delete;
+  MemoryDC& operator=(const MemoryDC&) = delete;
+  ~MemoryDC() {
+    if (dc_) DeleteDC(dc_);
+  }
+  HDC get() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
+
+// Selects an object into a DC for as long as it lives.
+class Selection {
+ public:
+  Selection(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
+  Selection(const Selection&) = delete;
+  Selection& operator=(const Selection&) = delete;
+  ~Selection() { SelectObject(dc_, old_); }
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+RECT ToRect(const TRect& r) { return {r.Left, r.Top, r.Right(), r.Bottom()}; }
+TRect FromRect(const RECT& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
+
+TShiftState KeyboardShift() {
+  TShiftState shift;
+  if (GetKeyState(VK_SHIFT) < 0) shift = shift | ssShift;
+  if (GetKeyState(VK_CONTROL) < 0) shift = shift | ssCtrl;
+  if (GetKeyState(VK_MENU) < 0) shift = shift | ssAlt;
+  return shift;
+}
+
+TShiftState MouseShift(WPARAM keys) {
+  TShiftState shift = KeyboardShift();
+  if (keys & MK_LBUTTON) shift = shift | ssLeft;
+  if (keys & MK_RBUTTON) shift = shift | ssRight;
+  if (keys & MK_MBUTTON) shift = shift | ssMiddle;
+  return shift;
+}
+
+HCURSOR CursorShape(TCursor cursor) { return cursor == crNone ? nullptr : LoadCursor(nullptr, IDC_ARROW); }
+
+// Draws in client coordinates into a back buffer whose origin is the painted area's corner.
+class GdiCanvas final : public Canvas {
+ public:
+  GdiCanvas(HDC dc, const std::map<FontId, GdiObject<HFONT>>& fonts) : dc_(dc), fonts_(fonts) {}
+
+  void FillRect(const TRect& rect, TColor color) override {
+    const GdiObject<HBRUSH> brush(CreateSolidBrush(color));
+    const RECT r = ToRect(rect);
+    ::FillRect(dc_, &r, brush.get());
+  }
+
+  void DrawString(FontId font, int x, int y, std::string_view text, TColor color, const TRect& clip) override {
+    const auto it = fonts_.find(font);
+    if (it == fonts_.end()) return;
+    const int saved = SaveDC(dc_);
+    IntersectClipRect(dc_, clip.Left, clip.Top, clip.Right(), clip.Bottom());
+    SelectObject(dc_, it->second.get());
+    SetBkMode(dc_, TRANSPARENT);
+    SetTextColor(dc_, color);
+    TextOutA(dc_, x, y, text.data(), static_cast<int>(text.size()));
+    RestoreDC(dc_, saved);
+  }
+
+ private:
+  HDC dc_;
+  const std::map<FontId, GdiObject<HFONT>>& fonts_;
+};
+
+}  // namespace
+
+struct Win32Platform::State {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  PlatformEvents* events = nullptr;
+  HWND timerWindow = nullptr;
+  std::map<WindowId, HWND> windows;
+  std::map<HWND, TCursor> cursors;
+  WindowId nextWindow = 1;
+  std::map<FontId, GdiObject<HFONT>> fonts;
+  FontId nextFont = 1;
+  MemoryDC measuring{nullptr};
+  std::vector<HMONITOR> monitors;
+  std::vector<TRect> lastMonitorRects;
+
+  WindowId IdOf(HWND hwnd) const {
+    for (const auto& [id, w] : windows) {
+      if (w == hwnd) return id;
+    }
+    return 0;
+  }
+  HWND Find(WindowId id) const {
+    const auto it = windows.find(id);
+    return it == windows.end() ? nullptr : it->second;
+  }
+
+  void Paint(HWND hwnd, WindowId id) {
+    GdiObject<HRGN> region(CreateRectRgn(0, 0, 0, 0));
+    const bool hasRegion = GetUpdateRgn(hwnd, region.get(), FALSE) > NULLREGION;
+    std::vector<RECT> areas;
+    if (hasRegion) {
+      const DWORD size = GetRegionData(region.get(), 0, nullptr);
+      std::vector<char> buffer(size);
+      auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
+      if (size && GetRegionData(region.get(), size, data)) {
+        const auto* rects = reinterpret_cast<const RECT*>(data->Buffer);
+        areas.assign(rects, rects + data->rdh.nCount);
+      }
+    }
+    PAINTSTRUCT ps;
+    const HDC screen = BeginPaint(hwnd, &ps);
+    if (areas.empty()) areas.push_back(ps.rcPaint);
+    for (const RECT& area : areas) {
+      const int w = area.right - area.left, h = area.bottom - area.top;
+      if (w <= 0 || h <= 0) continue;
+      MemoryDC buffer(screen);
+      const GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(screen, w, h));
+      const Selection selected(buffer.get(), bitmap.get());
+      SetViewportOrgEx(buffer.get(), -area.left, -area.top, nullptr);
+      GdiCanvas canvas(buffer.get(), fonts);
+      if (events) events->Paint(id, canvas, FromRect(area));
+      SetViewportOrgEx(buffer.get(), 0, 0, nullptr);
+      BitBlt(screen, area.left, area.top, w, h, buffer.get(), 0, 0, SRCCOPY);
+    }
+    EndPaint(hwnd, &ps);
+  }
+
+  LRESULT FormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const WindowId id = IdOf(hwnd);
+    if (!id || !events) return DefWindowProcA(hwnd, message, wParam, lParam);
+    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    switch (message) {
+      case WM_PAINT:
+        Paint(hwnd, id);
+        return 0;
+      case WM_ERASEBKGND:
+        return 1;  // every pixel is painted in WM_PAINT
+      case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT) {
+          ::SetCursor(CursorShape(cursors[hwnd]));
+          return TRUE;
+        }
+        break;
+      case WM_KEYDOWN:
+      case WM_SYSKEYDOWN:
+        events->KeyDown(id, static_cast<WORD>(wParam), KeyboardShift());
+        return 0;  // not to DefWindowProc: F10 and Alt would open the system menu
+      case WM_SYSKEYUP:
+      case WM_SYSCHAR:
+        return 0;  // Alt+letter gives a key-down but no character
+      case WM_CHAR:
+        events->KeyChar(id, static_cast<char>(wParam));
+        return 0;
+      case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_KEYMENU) return 0;
+        break;
+      case WM_MOUSEMOVE:
+        events->MouseMove(id, x, y, MouseShift(wParam));
+        return 0;
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONDBLCLK:
+      case WM_RBUTTONDOWN:
+      case WM_MBUTTONDOWN: {
+        SetCapture(hwnd);
+        const TMouseButton button = message == WM_RBUTTONDOWN   ? TMouseButton::mbRight
+                                    : message == WM_MBUTTONDOWN ? TMouseButton::mbMiddle
+                                                                : TMouseButton::mbLeft;
+        TShiftState shift = MouseShift(wParam);
+        if (message == WM_LBUTTONDBLCLK) shift = shift | ssDouble;
+        events->MouseDown(id, button, x, y, shift);
+        return 0;
+      }
+      case WM_LBUTTONUP:
+      case WM_RBUTTONUP:
+      case WM_MBUTTONUP: {
+        if ((wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0) ReleaseCapture();
+        const TMouseButton button = message == WM_RBUTTONUP   ? TMouseButton::mbRight
+                                    : message == WM_MBUTTONUP ? TMouseButton::mbMiddle
+                                                              : TMouseButton::mbLeft;
+        events->MouseUp(id, button, x, y, MouseShift(wParam));
+        return 0;
+      }
+      case WM_CLOSE:
+        events->CloseRequested(id);
+        return 0;
+      default:
+        break;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+  }
+
+  static LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+      const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+      SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* state = reinterpret_cast<State*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    return state ? state->FormMessage(hwnd, message, wParam, lParam) : DefWindowProcA(hwnd, message, wParam, lParam);
+  }
+
+  static LRESULT CALLBACK TimerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* state = reinterpret_cast<State*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (message == WM_TIMER && state && state->events) {
+      state->events->TimerFired(static_cast<TimerId>(wParam));
+      return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+  }
+};
+
+Win32Platform::Win32Platform() : state_(std::make_unique<State>()) {
+  WNDCLASSEXA form{};
+  form.cbSize = sizeof form;
+  form.style = CS_DBLCLKS;  // double clicks arrive as WM_LBUTTONDBLCLK
+  form.lpfnWndProc = State::FormProc;
+  form.hInstance = state_->instance;
+  form.hIcon = LoadIconA(state_->instance, MAKEINTRESOURCEA(1));
+  form.lpszClassName = kFormClass;
+  RegisterClassExA(&form);
+
+  WNDCLASSEXA timers{};
+  timers.cbSize = sizeof timers;
+  timers.lpfnWndProc = State::TimerProc;
+  timers.hInstance = state_->instance;
+  timers.lpszClassName = kTimerClass;
+  RegisterClassExA(&timers);
+  state_->timerWindow = CreateWindowExA(0, kTimerClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, state_->instance, nullptr);
+  SetWindowLongPtrA(state_->timerWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state_.get()));
+
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM list) -> BOOL {
+        reinterpret_cast<std::vector<HMONITOR>*>(list)->push_back(monitor);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&state_->monitors));
+  state_->lastMonitorRects.resize(state_->monitors.size());
+}
+
+Win32Platform::~Win32Platform() {
+  for (const auto& [id, hwnd] : state_->windows) ::DestroyWindow(hwnd);
+  if (state_->timerWindow) ::DestroyWindow(state_->timerWindow);
+  UnregisterClassA(kFormClass, state_->instance);
+  UnregisterClassA(kTimerClass, state_->instance);
+}
+
+void Win32Platform::SetEventSink(PlatformEvents* sink) { state_->events = sink; }
+
+WindowId Win32Platform::OpenWindow(const WindowParams& params) {
+  DWORD style = params.Borderless ? WS_POPUP : WS_OVERLAPPEDWINDOW;
+  DWORD exStyle = 0;
+  if (params.Layered) exStyle |= WS_EX_LAYERED;
+  if (params.StayOnTop) exStyle |= WS_EX_TOPMOST;
+  RECT outer = ToRect(params.Bounds);
+  AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+  const WindowId id = state_->nextWindow++;
+  state_->windows[id] = nullptr;
+  const HWND hwnd = CreateWindowExA(exStyle, kFormClass, params.Caption.c_str(), style, outer.left, outer.top,
+                                    outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+                                    state_->instance, state_.get());
+  state_->windows[id] = hwnd;
+  state_->cursors[hwnd] = params.Cursor;
+  // The opacity is in force before the window is first drawn, so it never shows opaque.
+  if (params.Layered) SetLayeredWindowAttributes(hwnd, 0, params.Alpha, LWA_ALPHA);
+  ShowWindow(hwnd, SW_SHOW);
+  SetForegroundWindow(hwnd);
+  UpdateWindow(hwnd);
+  return id;
+}
+
+void Win32Platform::DestroyWindow(WindowId window) {
+  if (const HWND hwnd = state_->Find(window)) {
+    state_->cursors.erase(hwnd);
+    ::DestroyWindow(hwnd);
+  }
+  state_->windows.erase(window);
+}
+
+void Win32Platform::SetWindowVisible(WindowId window, bool visible) {
+  if (const HWND hwnd = state_->Find(window)) ShowWindow(hwnd, visible ? SW_SHOW : SW_HIDE);
+}
+
+void Win32Platform::SetWindowBounds(WindowId window, const TRect& bounds) {
+  const HWND hwnd = state_->Find(window);
+  if (!hwnd) return;
+  RECT outer = ToRect(bounds);
+  AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_EXSTYLE)));
+  SetWindowPos(hwnd, nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Platform::SetWindowAlpha(WindowId window, BYTE alpha) {
+  if (const HWND hwnd = state_->Find(window)) SetLayeredWindowAttributes(hwnd, 0, alpha, LWA_ALPHA);
+}
+
+void Win32Platform::SetWindowCursor(WindowId window, TCursor cursor) {
+  const HWND hwnd = state_->Find(window);
+  if (!hwnd) return;
+  state_->cursors[hwnd] = cursor;
+  POINT pointer;
+  if (GetCursorPos(&pointer) && WindowFromPoint(pointer) == hwnd) ::SetCursor(CursorShape(cursor));
+}
+
+void Win32Platform::InvalidateRect(WindowId window, const TRect& rect) {
+  if (const HWND hwnd = state_->Find(window)) {
+    const RECT r = ToRect(rect);
+    ::InvalidateRect(hwnd, &r, FALSE);
+  }
+}
+
+int Win32Platform::DefaultTextHeight() {
+  // The designs were made where the default font is 13 pixels high, at 96 dots per inch.
+  const HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return MulDiv(13, dpi, 96);
+}
+
+FontId Win32Platform::OpenFont(const FontSpec& spec) {
+  const FontId id = state_->nextFont++;
+  state_->fonts.emplace(id, GdiObject<HFONT>(CreateFontA(spec.Height, 0, 0, 0, spec.Bold ? FW_BOLD : FW_NORMAL, FALSE,
+                                                         FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                                                         spec.Name.c_str())));
+  return id;
+}
+
+void Win32Platform::CloseFont(FontId font) { state_->fonts.erase(font); }
+
+TextExtent Win32Platform::MeasureText(FontId font, std::string_view text) {
+  const auto it = state_->fonts.find(font);
+  if (it == state_->fonts.end()) return {};
+  const HDC dc = state_->measuring.get();
+  const Selection selected(dc, it->second.get());
+  SIZE size{};
+  GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  return {size.cx, metrics.tmHeight};
+}
+
+void Win32Platform::StartTimer(TimerId timer, unsigned intervalMs) {
+  SetTimer(state_->timerWindow, timer, intervalMs, nullptr);  // an existing timer restarts
+}
+
+void Win32Platform::StopTimer(TimerId timer) { KillTimer(state_->timerWindow, timer); }
+
+void Win32Platform::RunLoop() {
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+void Win32Platform::QuitLoop() { PostQuitMessage(0); }
+
+void Win32Platform::ShowMessageBox(std::string_view text, std::string_view caption) {
+  // The box's own loop dispatches the timers; a WM_QUIT posted under it ends it.
+  MessageBoxA(GetActiveWindow(), std::string(text).c_str(), std::string(caption).c_str(),
+              MB_OK | MB_TOPMOST | MB_SETFOREGROUND);
+}
+
+std::vector<MonitorId> Win32Platform::Monitors() {
+  std::vector<MonitorId> ids;
+  for (std::size_t i = 0; i < state_->monitors.size(); ++i) ids.push_back(static_cast<MonitorId>(i));
+  return ids;
+}
+
+TRect Win32Platform::MonitorRect(MonitorId monitor) {
+  if (monitor >= state_->monitors.size()) return {};
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  // A monitor that has gone keeps the rectangle it last had.
+  if (GetMonitorInfoA(state_->monitors[monitor], &info)) state_->lastMonitorRects[monitor] = FromRect(info.rcMonitor);
+  return state_->lastMonitorRects[monitor];
+}
+
+// Kernel handles carry 32 significant bits on 64-bit Windows too, so they fit a THandle.
+MutexResult Win32Platform::CreateNamedMutex(std::string_view name, bool initialOwner) {
+  const HANDLE handle = CreateMutexA(nullptr, initialOwner ? TRUE : FALSE, std::string(name).c_str());
+  const DWORD error = GetLastError();
+  return {static_cast<THandle>(reinterpret_cast<std::uintptr_t>(handle)), error};
+}
+
+bool Win32Platform::CloseHandle(THandle handle) {
+  return ::CloseHandle(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(handle))) != FALSE;
+}
+
+LocalTime Win32Platform::Now() {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
+}
+
+std::string Win32Platform::ExecutablePath() {
+  char path[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return std::string(path, length);
+}
+
+}  // namespace forms
