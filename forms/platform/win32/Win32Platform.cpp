@@ -314,9 +314,10 @@ WindowId Win32Platform::OpenWindow(const WindowParams& params) {
   state_->cursors[hwnd] = params.Cursor;
   // The opacity is in force before the window is first drawn, so it never shows opaque.
   if (params.Layered) SetLayeredWindowAttributes(hwnd, 0, params.Alpha, LWA_ALPHA);
+  // No UpdateWindow here: the first paint comes through the message loop. Painted at once,
+  // before Wine has mapped the layered window, it would be lost and the window stay black.
   ShowWindow(hwnd, SW_SHOW);
   SetForegroundWindow(hwnd);
-  UpdateWindow(hwnd);
   return id;
 }
 

@@ -1,0 +1,223 @@
+"""A virtual desk for end-to-end tests.
+
+An Xvfb server is the host; a Xephyr server inside it is the desk, with one screen per
+monitor laid out left to right and Xinerama on (RandR off), so both Wine and Xlib programs
+see real, separate monitors. Every process started here is ended by its id; waits are
+bounded and fail with a message that names what was awaited and the last screenshot.
+"""
+
+import ctypes
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+
+class DeskError(AssertionError):
+    pass
+
+
+def _free_display(start):
+    for n in range(start, start + 200):
+        if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
+            return n
+    raise DeskError("no free X display number")
+
+
+class Desk:
+    def __init__(self, monitors, shots_dir):
+        self.monitors = list(monitors)  # [(width, height)], left to right
+        self.shots_dir = shots_dir
+        self.last_shot = None
+        self._procs = []
+        self._host = None
+        self.display = None
+
+    # Monitors in desktop coordinates, as the programs see them.
+    def monitor_rects(self):
+        rects, x = [], 0
+        for w, h in self.monitors:
+            rects.append((x, 0, w, h))
+            x += w
+        return rects
+
+    def __enter__(self):
+        os.makedirs(self.shots_dir, exist_ok=True)
+        width = sum(w for w, _ in self.monitors) + 64
+        height = max(h for _, h in self.monitors) + 64
+        host = _free_display(140)
+        self._start(["Xvfb", f":{host}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"], {})
+        self._wait_display(host)
+        self._host = host
+        desk = _free_display(host + 1)
+        screens = []
+        for w, h in self.monitors:
+            screens += ["-screen", f"{w}x{h}"]
+        self._start(["Xephyr", f":{desk}", "-extension", "RANDR", "+xinerama", *screens, "-nolisten", "tcp"],
+                    {"DISPLAY": f":{host}"})
+        self._wait_display(desk)
+        self.display = f":{desk}"
+        return self
+
+    def __exit__(self, *exc):
+        for proc in reversed(self._procs):
+            self.end(proc)
+
+    def env(self, extra=None):
+        env = dict(os.environ, DISPLAY=self.display)
+        env.update(extra or {})
+        return env
+
+    def _start(self, argv, env_extra):
+        env = dict(os.environ)
+        env.update(env_extra)
+        proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                start_new_session=True)
+        self._procs.append(proc)
+        return proc
+
+    def start(self, argv, env_extra=None):
+        """Starts a program on the desk; it is ended with the desk at the latest."""
+        return self._start(argv, dict(env_extra or {}, DISPLAY=self.display))
+
+    def end(self, proc, grace=2.0):
+        if proc.poll() is None:
+            try:
+                os.killpg(proc.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            try:
+                proc.wait(grace)
+            except subprocess.TimeoutExpired:
+                os.killpg(proc.pid, signal.SIGKILL)
+                proc.wait(5)
+
+    def _wait_display(self, n):
+        self.wait_for(lambda: subprocess.run(["xdpyinfo", "-display", f":{n}"], stdout=subprocess.DEVNULL,
+                                             stderr=subprocess.DEVNULL).returncode == 0,
+                      10, f"X display :{n} to come up")
+
+    def wait_for(self, predicate, timeout, what, step=0.05):
+        deadline = time.monotonic() + timeout
+        while True:
+            value = predicate()
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                shot = self.screenshot("timeout") if self.display else None
+                raise DeskError(f"waited {timeout:.1f} s for {what}; screenshot: {shot}")
+            time.sleep(step)
+
+    def x(self, *argv):
+        return subprocess.run(list(argv), env=self.env(), capture_output=True, text=True, timeout=20).stdout
+
+    # What is on the desk.
+    def windows(self):
+        """Mapped top-level windows with a name: [(id, name, (x, y, w, h))]."""
+        found = []
+        for line in self.x("xwininfo", "-root", "-children").splitlines():
+            m = re.match(r'\s*(0x[0-9a-f]+) "([^"]*)".*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', line)
+            if not m or m.group(2) in ("", "Default IME"):
+                continue
+            wid = m.group(1)
+            if "IsViewable" not in self.x("xwininfo", "-id", wid):
+                continue
+            found.append((wid, m.group(2), tuple(int(m.group(i)) for i in (5, 6, 3, 4))))
+        return found
+
+    def window(self, name):
+        matches = [w for w in self.windows() if w[1] == name]
+        return matches[0] if matches else None
+
+    def opacity(self, wid):
+        """The window's _NET_WM_WINDOW_OPACITY as 0..255, or None when it has none."""
+        m = re.search(r"= (\d+)", self.x("xprop", "-id", wid, "_NET_WM_WINDOW_OPACITY"))
+        return None if not m else round(int(m.group(1)) * 255 / 0xFFFFFFFF)
+
+    def screenshot(self, name, rect=None):
+        path = os.path.join(self.shots_dir, f"{name}.png")
+        argv = ["import", "-display", self.display, "-window", "root"]
+        if rect:
+            x, y, w, h = rect
+            argv += ["-crop", f"{w}x{h}+{x}+{y}", "+repage"]
+        subprocess.run(argv + [path], capture_output=True, timeout=30)
+        self.last_shot = path
+        return path
+
+    def pointer_hidden(self):
+        """True when the pointer's current image is fully transparent."""
+        return _cursor_is_blank(self.display)
+
+    # A user at the desk.
+    def move(self, x, y):
+        self.x("xdotool", "mousemove", str(x), str(y))
+
+    def move_by(self, dx, dy):
+        self.x("xdotool", "mousemove_relative", "--", str(dx), str(dy))
+
+    def click(self):
+        self.x("xdotool", "click", "1")
+
+    def key(self, name):
+        self.x("xdotool", "key", name)
+
+
+class _CursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+
+def _cursor_is_blank(display):
+    x11 = ctypes.CDLL("libX11.so.6")
+    xfixes = ctypes.CDLL("libXfixes.so.3")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display.encode())
+    if not dpy:
+        raise DeskError(f"cannot open display {display}")
+    try:
+        image = xfixes.XFixesGetCursorImage(dpy)
+        if not image:
+            raise DeskError("XFixesGetCursorImage failed")
+        c = image.contents
+        blank = all((c.pixels[i] >> 24) & 0xFF == 0 for i in range(c.width * c.height))
+        x11.XFree(image)
+        return blank
+    finally:
+        x11.XCloseDisplay(dpy)
+
+
+class Wine:
+    """Runs Windows programs under Wine in a prefix of its own, in a temporary folder."""
+
+    WINE = "/usr/lib/wine/wine64"
+    WINESERVER = "/usr/lib/wine/wineserver64"
+
+    def __init__(self, desk):
+        self.desk = desk
+        self.prefix = tempfile.mkdtemp(prefix="velumo-wine-")
+        # With no window manager, Wine waits 2 s for every managed window it destroys.
+        self.run_tool("reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/t", "REG_SZ", "/d", "N",
+                      "/f")
+
+    def env(self):
+        return {"WINEPREFIX": self.prefix, "WINEDEBUG": "-all"}
+
+    def run_tool(self, *argv):
+        subprocess.run([self.WINE, *argv], env=self.desk.env(self.env()), capture_output=True, timeout=120)
+
+    def start(self, exe):
+        return self.desk.start([self.WINE, exe], self.env())
+
+    def close(self):
+        subprocess.run([self.WINESERVER, "-k"], env=self.desk.env(self.env()), capture_output=True, timeout=30)
+        shutil.rmtree(self.prefix, ignore_errors=True)
