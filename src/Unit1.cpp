@@ -88,9 +88,8 @@ const TFormDesign<TForm1>& TForm1::Design() {
 }
 
 std::string TwoDigits(WORD Value) {
-  std::string text = std::to_string(Value);
-  if (text.size() == 1) text.insert(0, "0");
-  return text;
+  const std::string text = std::to_string(Value);
+  return text.size() == 1 ? "0" + text : text;
 }
 
 void CoverMonitor(TForm& Form, int Monitor, int& StartX, int& StartY, TLabel& Time, TLabel& Date, TLabel& Brand) {

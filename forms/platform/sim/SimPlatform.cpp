@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "../common/DirtyRects.h"
 #include "SimFonts.h"
 
 namespace forms::sim {
@@ -142,15 +143,7 @@ void SimPlatform::SetWindowCursor(WindowId window, TCursor cursor) {
 
 void SimPlatform::InvalidateRect(WindowId window, const TRect& rect) {
   SimWindow* w = Find(window);
-  if (!w || !w->Visible) return;
-  const TRect area = Intersection(rect, {0, 0, w->Params.Bounds.Width, w->Params.Bounds.Height});
-  if (area.IsEmpty()) return;
-  auto inside = [](const TRect& a, const TRect& b) { return Intersection(a, b) == a; };
-  for (const TRect& known : w->Invalid) {
-    if (inside(area, known)) return;
-  }
-  std::erase_if(w->Invalid, [&](const TRect& known) { return inside(known, area); });
-  w->Invalid.push_back(area);
+  if (w && w->Visible) AddDirty(w->Invalid, rect, {0, 0, w->Params.Bounds.Width, w->Params.Bounds.Height});
 }
 
 void SimPlatform::PaintInvalid() {

@@ -1,0 +1,92 @@
+#include "X11MessageBox.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+
+namespace forms {
+
+namespace {
+constexpr int kMargin = 24;
+constexpr int kButtonWidth = 88;
+constexpr int kButtonHeight = 28;
+
+XftColor Colour(Display* display, unsigned short grey) {
+  const int screen = DefaultScreen(display);
+  const XRenderColor value{grey, grey, grey, 0xFFFF};
+  XftColor colour{};
+  XftColorAllocValue(display, DefaultVisual(display, screen), DefaultColormap(display, screen), &value, &colour);
+  return colour;
+}
+}  // namespace
+
+X11MessageBox::X11MessageBox(Display* display, const TRect& centreOn, const std::string& text,
+                             const std::string& caption)
+    : display_(display), text_(text) {
+  const int screen = DefaultScreen(display);
+  font_ = XftFontOpenName(display, screen, "sans-serif:pixelsize=15");
+  XGlyphInfo extent{};
+  XftTextExtentsUtf8(display, font_, reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()),
+                     &extent);
+  const int lineHeight = font_->ascent + font_->descent;
+  width_ = std::max(extent.xOff + 2 * kMargin, 240);
+  height_ = kMargin + lineHeight + kMargin + kButtonHeight + kMargin / 2;
+  button_ = {(width_ - kButtonWidth) / 2, height_ - kMargin / 2 - kButtonHeight, kButtonWidth, kButtonHeight};
+  ink_ = Colour(display, 0x0000);
+  paper_ = Colour(display, 0xF0F0);
+  edge_ = Colour(display, 0x7A7A);
+
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;  // above the clock windows, which are override-redirect too
+  attributes.background_pixel = paper_.pixel;
+  attributes.border_pixel = edge_.pixel;
+  attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+  window_ = XCreateWindow(display, RootWindow(display, screen), centreOn.Left + (centreOn.Width - width_) / 2,
+                          centreOn.Top + (centreOn.Height - height_) / 2, static_cast<unsigned>(width_),
+                          static_cast<unsigned>(height_), 1, CopyFromParent, InputOutput, CopyFromParent,
+                          CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+  XStoreName(display, window_, caption.c_str());
+  XChangeProperty(display, window_, XInternAtom(display, "_NET_WM_NAME", False),
+                  XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(caption.data()), static_cast<int>(caption.size()));
+  XClassHint hint{const_cast<char*>("velumo"), const_cast<char*>("velumo")};
+  XSetClassHint(display, window_, &hint);
+  draw_ = XftDrawCreate(display, window_, DefaultVisual(display, screen), DefaultColormap(display, screen));
+  XMapRaised(display, window_);
+}
+
+X11MessageBox::~X11MessageBox() {
+  const int screen = DefaultScreen(display_);
+  if (draw_) XftDrawDestroy(draw_);
+  XDestroyWindow(display_, window_);
+  for (XftColor* c : {&ink_, &paper_, &edge_}) {
+    XftColorFree(display_, DefaultVisual(display_, screen), DefaultColormap(display_, screen), c);
+  }
+  if (font_) XftFontClose(display_, font_);
+}
+
+void X11MessageBox::Paint() {
+  XftDrawRect(draw_, &paper_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+  XftDrawStringUtf8(draw_, &ink_, font_, kMargin, kMargin + font_->ascent,
+                    reinterpret_cast<const FcChar8*>(text_.data()), static_cast<int>(text_.size()));
+  const TRect& b = button_;
+  XftDrawRect(draw_, &edge_, b.Left, b.Top, static_cast<unsigned>(b.Width), 1);
+  XftDrawRect(draw_, &edge_, b.Left, b.Bottom() - 1, static_cast<unsigned>(b.Width), 1);
+  XftDrawRect(draw_, &edge_, b.Left, b.Top, 1, static_cast<unsigned>(b.Height));
+  XftDrawRect(draw_, &edge_, b.Right() - 1, b.Top, 1, static_cast<unsigned>(b.Height));
+  XGlyphInfo ok{};
+  XftTextExtentsUtf8(display_, font_, reinterpret_cast<const FcChar8*>("OK"), 2, &ok);
+  XftDrawStringUtf8(draw_, &ink_, font_, b.Left + (b.Width - ok.xOff) / 2,
+                    b.Top + (b.Height - font_->ascent - font_->descent) / 2 + font_->ascent,
+                    reinterpret_cast<const FcChar8*>("OK"), 2);
+}
+
+bool X11MessageBox::Key(unsigned long keysym) const {
+  return keysym == XK_Return || keysym == XK_KP_Enter || keysym == XK_space || keysym == XK_Escape;
+}
+
+bool X11MessageBox::Release(int x, int y) const { return button_.Contains(x, y); }
+
+}  // namespace forms

@@ -1,0 +1,573 @@
+#include "X11Platform.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xft/Xft.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <map>
+
+#include "../common/DirtyRects.h"
+#include "../common/DoubleClicks.h"
+#include "../common/TickTimers.h"
+#include "X11Keys.h"
+#include "X11MessageBox.h"
+#include "X11Monitors.h"
+
+namespace forms {
+
+namespace {
+
+using Micros = TickTimers::Micros;
+
+Micros MonotonicMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return Micros{t.tv_sec} * 1'000'000 + t.tv_nsec / 1000;
+}
+
+// The server went away: there is nothing left to show or to release (the server held the
+// guard's selection), so end at once, as the program ends every time, with 0.
+int ServerGone(Display*) { _exit(0); }
+// A request that failed (a window gone in a race, say) is no reason to stop the clock.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+struct Window {
+  ::Window Id = 0;
+  TRect Bounds;
+  bool Visible = true;
+  std::vector<TRect> Dirty;
+};
+
+struct Guard {
+  Atom Selection;
+  ::Window Owner;
+};
+
+}  // namespace
+
+struct X11Platform::State {
+  Display* display = XOpenDisplay(nullptr);
+  int screen = display ? DefaultScreen(display) : 0;
+  PlatformEvents* events = nullptr;
+  bool quit = false;
+
+  std::map<WindowId, Window> windows;
+  WindowId nextWindow = 1;
+  WindowId active = 0;
+  GC gc = nullptr;
+  ::Cursor blank = 0;
+  ::Cursor arrow = 0;
+  Atom netWmName = 0, utf8 = 0, opacity = 0;
+
+  std::map<FontId, XftFont*> fonts;
+  FontId nextFont = 1;
+  std::map<TColor, XftColor> colours;
+
+  TickTimers timers;
+  Micros start = MonotonicMicros();
+  DoubleClicks doubleClicks;
+  std::unique_ptr<X11Monitors> monitors;
+  std::unique_ptr<X11MessageBox> box;
+  std::map<THandle, Guard> guards;
+  THandle nextGuard = 1;
+
+  Visual* visual() const { return DefaultVisual(display, screen); }
+  Colormap colormap() const { return DefaultColormap(display, screen); }
+  ::Window root() const { return RootWindow(display, screen); }
+
+  const XftColor& Colour(TColor c) {
+    auto it = colours.find(c);
+    if (it == colours.end()) {
+      const XRenderColor value{static_cast<unsigned short>((c & 0xFF) * 257),
+                               static_cast<unsigned short>(((c >> 8) & 0xFF) * 257),
+                               static_cast<unsigned short>(((c >> 16) & 0xFF) * 257), 0xFFFF};
+      XftColor colour{};
+      XftColorAllocValue(display, visual(), colormap(), &value, &colour);
+      it = colours.emplace(c, colour).first;
+    }
+    return it->second;
+  }
+
+  ::Cursor CursorFor(TCursor cursor) const { return cursor == crNone ? blank : arrow; }
+
+  Window* Find(WindowId id) {
+    auto it = windows.find(id);
+    return it == windows.end() ? nullptr : &it->second;
+  }
+  WindowId IdOf(::Window xid) const {
+    for (const auto& [id, w] : windows) {
+      if (w.Id == xid) return id;
+    }
+    return 0;
+  }
+
+  void SetOpacity(::Window xid, BYTE alpha) {
+    // As Wine writes it; opaque means no property at all.
+    if (alpha == 255) {
+      XDeleteProperty(display, xid, opacity);
+      return;
+    }
+    const unsigned long value = static_cast<unsigned long>(alpha) * 0xFFFFFFFFul / 255;
+    XChangeProperty(display, xid, opacity, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
+  }
+
+  void Focus(WindowId id) {
+    active = id;
+    if (Window* w = Find(id); w && w->Visible && !box) XSetInputFocus(display, w->Id, RevertToPointerRoot, CurrentTime);
+  }
+
+  // When the active window goes, the last one opened that is still visible takes the keyboard.
+  void FocusTopmost() {
+    active = 0;
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+      if (it->second.Visible) {
+        Focus(it->first);
+        return;
+      }
+    }
+  }
+
+  // Runs events, timers and paints until done() holds, sleeping in poll() in between.
+  void Pump(const std::function<bool()>& done) {
+    while (!done()) {
+      while (!done() && XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        Dispatch(event);
+      }
+      if (done()) break;
+      FireTimers(done);
+      if (done()) break;
+      PaintDirty();
+      XFlush(display);
+      if (XPending(display)) continue;
+      pollfd connection{ConnectionNumber(display), POLLIN, 0};
+      poll(&connection, 1, TimeoutMs());
+    }
+  }
+
+  int TimeoutMs() const {
+    const auto next = timers.NextFire();
+    if (!next) return -1;
+    const Micros wait = *next - (MonotonicMicros() - start);
+    if (wait <= 0) return 0;
+    return static_cast<int>(std::min<Micros>((wait + 999) / 1000, INT_MAX));
+  }
+
+  void FireTimers(const std::function<bool()>& done) {
+    const auto next = timers.NextFire();
+    const Micros now = MonotonicMicros() - start;
+    if (!next || *next > now) return;
+    // Late or not, a tick fires each due timer once, as Windows coalesces WM_TIMER.
+    const Micros tick = now / TickTimers::kTick * TickTimers::kTick;
+    for (TimerId id : timers.DueAt(tick)) {
+      if (done()) return;
+      if (timers.TakeIfDue(id, tick) && events) events->TimerFired(id);
+    }
+  }
+
+  void PaintDirty();
+  void Paint(WindowId id, Window& window, const TRect& area);
+  void Dispatch(XEvent& event);
+  void DispatchToBox(const XEvent& event);
+  void RefuseSelection(const XSelectionRequestEvent& request);
+};
+
+namespace {
+
+// Draws in client coordinates into a back-buffer pixmap whose origin is the painted area's
+// corner.
+class XftCanvas final : public Canvas {
+ public:
+  XftCanvas(X11Platform::State& state, XftDraw* draw, const TRect& area) : state_(state), draw_(draw), area_(area) {}
+
+  void FillRect(const TRect& rect, TColor color) override {
+    XftDrawRect(draw_, &state_.Colour(color), rect.Left - area_.Left, rect.Top - area_.Top,
+                static_cast<unsigned>(rect.Width), static_cast<unsigned>(rect.Height));
+  }
+
+  void DrawString(FontId font, int x, int y, std::string_view text, TColor color, const TRect& clip) override {
+    const auto it = state_.fonts.find(font);
+    if (it == state_.fonts.end()) return;
+    XRectangle r{static_cast<short>(clip.Left - area_.Left), static_cast<short>(clip.Top - area_.Top),
+                 static_cast<unsigned short>(clip.Width), static_cast<unsigned short>(clip.Height)};
+    XftDrawSetClipRectangles(draw_, 0, 0, &r, 1);
+    // Xft places text by its baseline; the library's y is the top of the line.
+    XftDrawString8(draw_, &state_.Colour(color), it->second, x - area_.Left, y - area_.Top + it->second->ascent,
+                   reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()));
+    XftDrawSetClip(draw_, nullptr);
+  }
+
+ private:
+  X11Platform::State& state_;
+  XftDraw* draw_;
+  TRect area_;
+};
+
+TShiftState PointerShift(unsigned int state) {
+  TShiftState shift;
+  if (state & ShiftMask) shift = shift | ssShift;
+  if (state & ControlMask) shift = shift | ssCtrl;
+  if (state & Mod1Mask) shift = shift | ssAlt;
+  if (state & Button1Mask) shift = shift | ssLeft;
+  if (state & Button2Mask) shift = shift | ssMiddle;
+  if (state & Button3Mask) shift = shift | ssRight;
+  return shift;
+}
+
+}  // namespace
+
+void X11Platform::State::PaintDirty() {
+  for (auto& [id, window] : windows) {
+    if (!window.Visible || window.Dirty.empty()) continue;
+    const std::vector<TRect> areas = std::move(window.Dirty);
+    window.Dirty.clear();
+    for (const TRect& area : areas) Paint(id, window, area);
+  }
+}
+
+void X11Platform::State::Paint(WindowId id, Window& window, const TRect& area) {
+  const Pixmap buffer = XCreatePixmap(display, window.Id, static_cast<unsigned>(area.Width),
+                                      static_cast<unsigned>(area.Height),
+                                      static_cast<unsigned>(DefaultDepth(display, screen)));
+  XftDraw* draw = XftDrawCreate(display, buffer, visual(), colormap());
+  XftCanvas canvas(*this, draw, area);
+  if (events) events->Paint(id, canvas, area);
+  XCopyArea(display, buffer, window.Id, gc, 0, 0, static_cast<unsigned>(area.Width),
+            static_cast<unsigned>(area.Height), area.Left, area.Top);
+  XftDrawDestroy(draw);
+  XFreePixmap(display, buffer);
+}
+
+void X11Platform::State::RefuseSelection(const XSelectionRequestEvent& request) {
+  XEvent reply{};
+  reply.xselection.type = SelectionNotify;
+  reply.xselection.requestor = request.requestor;
+  reply.xselection.selection = request.selection;
+  reply.xselection.target = request.target;
+  reply.xselection.property = None;  // the guard's selection holds no data
+  reply.xselection.time = request.time;
+  XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+}
+
+void X11Platform::State::DispatchToBox(const XEvent& event) {
+  switch (event.type) {
+    case Expose:
+      if (event.xexpose.count == 0) box->Paint();
+      break;
+    case MapNotify:
+      XSetInputFocus(display, box->Id(), RevertToPointerRoot, CurrentTime);
+      break;
+    case KeyPress:
+      if (box->Key(XLookupKeysym(const_cast<XKeyEvent*>(&event.xkey), 0))) box.reset();
+      break;
+    case ButtonRelease:
+      if (box->Release(event.xbutton.x, event.xbutton.y)) box.reset();
+      break;
+    default:
+      break;
+  }
+}
+
+void X11Platform::State::Dispatch(XEvent& event) {
+  if (event.type == SelectionRequest) {
+    RefuseSelection(event.xselectionrequest);
+    return;
+  }
+  if (box && event.xany.window == box->Id()) {
+    DispatchToBox(event);
+    return;
+  }
+  const WindowId id = IdOf(event.xany.window);
+  Window* window = Find(id);
+  if (!window || !events) return;
+  switch (event.type) {
+    case Expose:
+      AddDirty(window->Dirty, {event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height},
+               {0, 0, window->Bounds.Width, window->Bounds.Height});
+      break;
+    case MapNotify:
+      if (id == active) Focus(id);
+      break;
+    case KeyPress: {
+      char text[8];
+      KeySym keysym = NoSymbol;
+      const int length = XLookupString(&event.xkey, text, sizeof text, &keysym, nullptr);
+      const X11Key key = TranslateKey(keysym, event.xkey.state, text, length);
+      events->KeyDown(id, key.VirtualKey, key.Shift);
+      if (key.Char && Find(id)) events->KeyChar(id, *key.Char);
+      break;
+    }
+    case MotionNotify: {
+      // Only the latest position matters; older queued moves are dropped.
+      while (XCheckTypedWindowEvent(display, window->Id, MotionNotify, &event)) {
+      }
+      events->MouseMove(id, event.xmotion.x, event.xmotion.y, PointerShift(event.xmotion.state));
+      break;
+    }
+    case ButtonPress:
+    case ButtonRelease: {
+      const unsigned b = event.xbutton.button;
+      if (b < Button1 || b > Button3) break;  // wheel steps are not presses
+      const TMouseButton button = b == Button1 ? TMouseButton::mbLeft
+                                  : b == Button2 ? TMouseButton::mbMiddle
+                                                 : TMouseButton::mbRight;
+      TShiftState shift = PointerShift(event.xbutton.state);
+      if (event.type == ButtonRelease) {
+        events->MouseUp(id, button, event.xbutton.x, event.xbutton.y, shift);
+        break;
+      }
+      // X grabs the pointer for the window from press to release: mouse capture comes free.
+      if (doubleClicks.Press(id, button, event.xbutton.x_root, event.xbutton.y_root,
+                             Micros{static_cast<long long>(event.xbutton.time)} * 1000)) {
+        shift = shift | ssDouble;
+      }
+      events->MouseDown(id, button, event.xbutton.x, event.xbutton.y, shift);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+X11Platform::X11Platform() : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  if (!s.display) return;
+  XSetIOErrorHandler(ServerGone);
+  XSetErrorHandler(IgnoreError);
+  s.gc = XCreateGC(s.display, s.root(), 0, nullptr);
+  s.netWmName = XInternAtom(s.display, "_NET_WM_NAME", False);
+  s.utf8 = XInternAtom(s.display, "UTF8_STRING", False);
+  s.opacity = XInternAtom(s.display, "_NET_WM_WINDOW_OPACITY", False);
+  // The hidden pointer is a cursor with nothing in it, shown only over our windows.
+  const char empty = 0;
+  const Pixmap nothing = XCreateBitmapFromData(s.display, s.root(), &empty, 1, 1);
+  XColor black{};
+  s.blank = XCreatePixmapCursor(s.display, nothing, nothing, &black, &black, 0, 0);
+  XFreePixmap(s.display, nothing);
+  s.arrow = XCreateFontCursor(s.display, XC_left_ptr);
+  s.monitors = std::make_unique<X11Monitors>(s.display);
+}
+
+X11Platform::~X11Platform() {
+  State& s = *state_;
+  if (!s.display) return;
+  s.box.reset();
+  for (const auto& [id, w] : s.windows) XDestroyWindow(s.display, w.Id);
+  for (const auto& [handle, guard] : s.guards) XDestroyWindow(s.display, guard.Owner);
+  for (const auto& [id, font] : s.fonts) XftFontClose(s.display, font);
+  for (auto& [c, colour] : s.colours) XftColorFree(s.display, s.visual(), s.colormap(), &colour);
+  XFreeCursor(s.display, s.blank);
+  XFreeCursor(s.display, s.arrow);
+  XFreeGC(s.display, s.gc);
+  XCloseDisplay(s.display);
+}
+
+bool X11Platform::Connected() const { return state_->display != nullptr; }
+
+void X11Platform::SetEventSink(PlatformEvents* sink) { state_->events = sink; }
+
+WindowId X11Platform::OpenWindow(const WindowParams& params) {
+  State& s = *state_;
+  XSetWindowAttributes attributes{};
+  // A blanker sits above everything, as screen lockers do: no window manager places it.
+  attributes.override_redirect = params.Borderless ? True : False;
+  attributes.background_pixel = s.Colour(params.Color).pixel;
+  attributes.cursor = s.CursorFor(params.Cursor);
+  attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                          StructureNotifyMask;
+  const TRect& b = params.Bounds;
+  const ::Window xid = XCreateWindow(s.display, s.root(), b.Left, b.Top, static_cast<unsigned>(std::max(b.Width, 1)),
+                                     static_cast<unsigned>(std::max(b.Height, 1)), 0, CopyFromParent, InputOutput,
+                                     CopyFromParent, CWOverrideRedirect | CWBackPixel | CWCursor | CWEventMask,
+                                     &attributes);
+  XStoreName(s.display, xid, params.Caption.c_str());
+  XChangeProperty(s.display, xid, s.netWmName, s.utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(params.Caption.data()), static_cast<int>(params.Caption.size()));
+  XClassHint hint{const_cast<char*>("velumo"), const_cast<char*>("velumo")};
+  XSetClassHint(s.display, xid, &hint);
+  if (params.Layered) s.SetOpacity(xid, params.Alpha);  // in force before the window first shows
+  const WindowId id = s.nextWindow++;
+  s.windows[id] = {xid, b, true, {{0, 0, b.Width, b.Height}}};
+  s.active = id;  // it takes the keyboard once mapped
+  XMapRaised(s.display, xid);
+  return id;
+}
+
+void X11Platform::DestroyWindow(WindowId window) {
+  State& s = *state_;
+  if (Window* w = s.Find(window)) {
+    XDestroyWindow(s.display, w->Id);
+    s.windows.erase(window);
+    if (s.active == window) s.FocusTopmost();
+  }
+}
+
+void X11Platform::SetWindowVisible(WindowId window, bool visible) {
+  State& s = *state_;
+  Window* w = s.Find(window);
+  if (!w || w->Visible == visible) return;
+  w->Visible = visible;
+  if (visible) {
+    XMapRaised(s.display, w->Id);
+    s.active = window;
+  } else {
+    XUnmapWindow(s.display, w->Id);
+    w->Dirty.clear();
+    if (s.active == window) s.FocusTopmost();
+  }
+}
+
+void X11Platform::SetWindowBounds(WindowId window, const TRect& bounds) {
+  State& s = *state_;
+  Window* w = s.Find(window);
+  if (!w) return;
+  const bool resized = bounds.Width != w->Bounds.Width || bounds.Height != w->Bounds.Height;
+  w->Bounds = bounds;
+  XMoveResizeWindow(s.display, w->Id, bounds.Left, bounds.Top, static_cast<unsigned>(std::max(bounds.Width, 1)),
+                    static_cast<unsigned>(std::max(bounds.Height, 1)));
+  if (resized) w->Dirty.assign(1, {0, 0, bounds.Width, bounds.Height});
+}
+
+void X11Platform::SetWindowAlpha(WindowId window, BYTE alpha) {
+  if (Window* w = state_->Find(window)) state_->SetOpacity(w->Id, alpha);
+}
+
+void X11Platform::SetWindowCursor(WindowId window, TCursor cursor) {
+  if (Window* w = state_->Find(window)) XDefineCursor(state_->display, w->Id, state_->CursorFor(cursor));
+}
+
+void X11Platform::InvalidateRect(WindowId window, const TRect& rect) {
+  if (Window* w = state_->Find(window); w && w->Visible) AddDirty(w->Dirty, rect, {0, 0, w->Bounds.Width, w->Bounds.Height});
+}
+
+int X11Platform::DefaultTextHeight() {
+  // The designs were made where the default font is 13 pixels high, at 96 dots per inch.
+  const char* dpi = XGetDefault(state_->display, "Xft", "dpi");
+  const double value = dpi ? std::atof(dpi) : 96.0;
+  return static_cast<int>(std::lround(13 * (value > 0 ? value : 96.0) / 96));
+}
+
+FontId X11Platform::OpenFont(const FontSpec& spec) {
+  State& s = *state_;
+  // A negative height is the character height, which is what a pixel size means to
+  // fontconfig; fontconfig picks the nearest face it has when the named one is missing.
+  const double pixels = std::abs(spec.Height);
+  XftFont* font = XftFontOpen(s.display, s.screen, XFT_FAMILY, XftTypeString, spec.Name.c_str(), XFT_PIXEL_SIZE,
+                              XftTypeDouble, pixels, XFT_WEIGHT, XftTypeInteger,
+                              spec.Bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, nullptr);
+  const FontId id = s.nextFont++;
+  if (font) s.fonts[id] = font;
+  return id;
+}
+
+void X11Platform::CloseFont(FontId font) {
+  State& s = *state_;
+  if (auto it = s.fonts.find(font); it != s.fonts.end()) {
+    XftFontClose(s.display, it->second);
+    s.fonts.erase(it);
+  }
+}
+
+TextExtent X11Platform::MeasureText(FontId font, std::string_view text) {
+  State& s = *state_;
+  const auto it = s.fonts.find(font);
+  if (it == s.fonts.end()) return {};
+  XGlyphInfo extent{};
+  XftTextExtents8(s.display, it->second, reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()),
+                  &extent);
+  return {extent.xOff, it->second->ascent + it->second->descent};
+}
+
+void X11Platform::StartTimer(TimerId timer, unsigned intervalMs) {
+  state_->timers.Start(timer, intervalMs, MonotonicMicros() - state_->start);
+}
+
+void X11Platform::StopTimer(TimerId timer) { state_->timers.Stop(timer); }
+
+void X11Platform::RunLoop() {
+  state_->Pump([this] { return state_->quit; });
+}
+
+void X11Platform::QuitLoop() { state_->quit = true; }
+
+void X11Platform::ShowMessageBox(std::string_view text, std::string_view caption) {
+  State& s = *state_;
+  if (s.quit) return;
+  s.box = std::make_unique<X11MessageBox>(s.display, s.monitors->Rect(0), std::string(text), std::string(caption));
+  s.Pump([&s] { return !s.box || s.quit; });
+  s.box.reset();
+  s.Focus(s.active);
+}
+
+std::vector<MonitorId> X11Platform::Monitors() {
+  std::vector<MonitorId> ids;
+  for (std::size_t i = 0; i < state_->monitors->Count(); ++i) ids.push_back(static_cast<MonitorId>(i));
+  return ids;
+}
+
+TRect X11Platform::MonitorRect(MonitorId monitor) { return state_->monitors->Rect(monitor); }
+
+// The named mutex of Windows is, on X, the ownership of a selection named after it on this
+// display: taken atomically (the server is grabbed between the look and the take), reached
+// only with the user's X authority, and released by the server when the client goes.
+MutexResult X11Platform::CreateNamedMutex(std::string_view name, bool) {
+  constexpr DWORD kAlreadyExists = 183;
+  State& s = *state_;
+  std::string selection;
+  for (char c : name) selection += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  selection += "_S";
+  const Atom atom = XInternAtom(s.display, selection.c_str(), False);
+  XSetWindowAttributes attributes{};
+  const ::Window owner = XCreateWindow(s.display, s.root(), -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0,
+                                       &attributes);
+  XGrabServer(s.display);
+  const bool existed = XGetSelectionOwner(s.display, atom) != None;
+  if (!existed) XSetSelectionOwner(s.display, atom, owner, CurrentTime);
+  XUngrabServer(s.display);
+  XSync(s.display, False);
+  const THandle handle = s.nextGuard++;
+  s.guards[handle] = {atom, owner};
+  return {handle, existed ? kAlreadyExists : 0};
+}
+
+bool X11Platform::CloseHandle(THandle handle) {
+  State& s = *state_;
+  const auto it = s.guards.find(handle);
+  if (it == s.guards.end()) return false;
+  if (XGetSelectionOwner(s.display, it->second.Selection) == it->second.Owner) {
+    XSetSelectionOwner(s.display, it->second.Selection, None, CurrentTime);
+  }
+  XDestroyWindow(s.display, it->second.Owner);
+  XFlush(s.display);
+  s.guards.erase(it);
+  return true;
+}
+
+LocalTime X11Platform::Now() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  tm local{};
+  localtime_r(&t.tv_sec, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+          local.tm_min,         std::min(local.tm_sec, 59), static_cast<int>(t.tv_nsec / 1'000'000)};
+}
+
+std::string X11Platform::ExecutablePath() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+  return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : "velumo";
+}
+
+}  // namespace forms

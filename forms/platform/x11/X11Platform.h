@@ -1,0 +1,50 @@
+// The X11 backend: override-redirect windows drawn with Xft through a back-buffer pixmap,
+// one event loop on poll() over the X connection with a monotonic, Windows-spaced timer
+// queue, the monitors from RandR or Xinerama, a modal box of its own, and the named mutex as
+// ownership of a selection. Xlib stays inside the .cpp files.
+#pragma once
+
+#include <forms/Platform.h>
+
+#include <memory>
+
+namespace forms {
+
+class X11Platform final : public Platform {
+ public:
+  // Connects to the display named by $DISPLAY; Connected() tells whether that worked.
+  X11Platform();
+  ~X11Platform() override;
+  bool Connected() const;
+
+  void SetEventSink(PlatformEvents* sink) override;
+  WindowId OpenWindow(const WindowParams& params) override;
+  void DestroyWindow(WindowId window) override;
+  void SetWindowVisible(WindowId window, bool visible) override;
+  void SetWindowBounds(WindowId window, const TRect& bounds) override;
+  void SetWindowAlpha(WindowId window, BYTE alpha) override;
+  void SetWindowCursor(WindowId window, TCursor cursor) override;
+  void InvalidateRect(WindowId window, const TRect& rect) override;
+  int DefaultTextHeight() override;
+  FontId OpenFont(const FontSpec& spec) override;
+  void CloseFont(FontId font) override;
+  TextExtent MeasureText(FontId font, std::string_view text) override;
+  void StartTimer(TimerId timer, unsigned intervalMs) override;
+  void StopTimer(TimerId timer) override;
+  void RunLoop() override;
+  void QuitLoop() override;
+  void ShowMessageBox(std::string_view text, std::string_view caption) override;
+  std::vector<MonitorId> Monitors() override;
+  TRect MonitorRect(MonitorId monitor) override;
+  MutexResult CreateNamedMutex(std::string_view name, bool initialOwner) override;
+  bool CloseHandle(THandle handle) override;
+  LocalTime Now() override;
+  std::string ExecutablePath() override;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace forms
