@@ -8,12 +8,20 @@
 
 namespace forms::sim {
 
+namespace {
+template <class T>
+void Record(std::vector<T>& record, T entry) {
+  if (record.size() == SimWindow::kRecorded) record.erase(record.begin(), record.begin() + SimWindow::kRecorded / 2);
+  record.push_back(std::move(entry));
+}
+}  // namespace
+
 class SimPlatform::Canvas final : public forms::Canvas {
  public:
   explicit Canvas(SimWindow& window) : window_(window) {}
   void FillRect(const TRect&, TColor) override {}
   void DrawString(FontId, int x, int y, std::string_view text, TColor, const TRect& clip) override {
-    window_.Drawn.push_back({std::string(text), x, y, clip});
+    Record(window_.Drawn, DrawnText{std::string(text), x, y, clip});
   }
 
  private:
@@ -155,7 +163,7 @@ void SimPlatform::PaintInvalid() {
     for (const TRect& area : areas) {
       Canvas canvas(window);
       events_->Paint(id, canvas, area);
-      window.Painted.push_back(area);
+      Record(window.Painted, area);
     }
   }
 }

@@ -30,8 +30,11 @@ struct SimWindow {
   WindowParams Params;  // bounds, alpha and cursor as last set
   bool Visible = true;
   std::vector<TRect> Invalid;
-  std::vector<TRect> Painted;   // areas painted, oldest first, until taken
-  std::vector<DrawnText> Drawn;  // text drawn by those paints
+  // The latest paints, oldest first, and the text they drew; a long run keeps only the last
+  // kRecorded of each, so the record does not grow for ever.
+  static constexpr std::size_t kRecorded = 1024;
+  std::vector<TRect> Painted;
+  std::vector<DrawnText> Drawn;
 };
 
 struct SimMessageBox {
