@@ -25,18 +25,29 @@ namespace {
 constexpr char kFormClass[] = "VelumoForm";
 constexpr char kTimerClass[] = "VelumoTimers";
 
+// Every GDI object the backend makes has one owner below that frees it. A test build
+// (VELUMO_COUNT_GDI) counts them, since Wine cannot tell how many a process holds.
+#ifdef VELUMO_COUNT_GDI
+int liveGdiObjects = 0;
+void Made(const void* handle) { liveGdiObjects += handle != nullptr; }
+void Freed() { --liveGdiObjects; }
+#else
+void Made(const void*) {}
+void Freed() {}
+#endif
+
 // Owns one GDI object and deletes it.
 template <class H>
 class GdiObject {
  public:
-  explicit GdiObject(H handle = nullptr) : handle_(handle) {}
+  explicit GdiObject(H handle = nullptr) : handle_(handle) { Made(handle); }
   GdiObject(GdiObject&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
   GdiObject& operator=(GdiObject&& other) noexcept {
     std::swap(handle_, other.handle_);
     return *this;
   }
   ~GdiObject() {
-    if (handle_) DeleteObject(handle_);
+    if (handle_ && DeleteObject(handle_)) Freed();
   }
   H get() const { return handle_; }
 
@@ -46,11 +57,11 @@ class GdiObject {
 
 class MemoryDC {
  public:
-  explicit MemoryDC(HDC compatible) : dc_(CreateCompatibleDC(compatible)) {}
+  explicit MemoryDC(HDC compatible) : dc_(CreateCompatibleDC(compatible)) { Made(dc_); }
   MemoryDC(const MemoryDC&) = delete;
   MemoryDC& operator=(const MemoryDC&) = delete;
   ~MemoryDC() {
-    if (dc_) DeleteDC(dc_);
+    if (dc_ && DeleteDC(dc_)) Freed();
   }
   HDC get() const { return dc_; }
 
@@ -121,6 +132,10 @@ class GdiCanvas final : public Canvas {
 };
 
 }  // namespace
+
+#ifdef VELUMO_COUNT_GDI
+int Win32Platform::LiveGdiObjects() { return liveGdiObjects; }
+#endif
 
 struct Win32Platform::State {
   HINSTANCE instance = GetModuleHandleA(nullptr);

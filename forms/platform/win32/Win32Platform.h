@@ -14,6 +14,11 @@ class Win32Platform final : public Platform {
   Win32Platform();
   ~Win32Platform() override;
 
+#ifdef VELUMO_COUNT_GDI
+  // GDI objects the backend holds now; only in a test build, for leak tests.
+  static int LiveGdiObjects();
+#endif
+
   void SetEventSink(PlatformEvents* sink) override;
   WindowId OpenWindow(const WindowParams& params) override;
   void DestroyWindow(WindowId window) override;
