@@ -138,10 +138,14 @@ struct X11Platform::State {
     }
   }
 
-  // Runs events, timers and paints until done() holds, sleeping in poll() in between.
+  // Runs events, timers and paints until done() holds, sleeping in poll() in between. The
+  // connection is read only when poll() says there is something to read, so a timer tick
+  // that draws nothing costs no call to the server.
   void Pump(const std::function<bool()>& done) {
+    bool readable = true;
     while (!done()) {
-      while (!done() && XPending(display)) {
+      if (readable) XEventsQueued(display, QueuedAfterReading);
+      while (!done() && XEventsQueued(display, QueuedAlready)) {
         XEvent event;
         XNextEvent(display, &event);
         Dispatch(event);
@@ -151,9 +155,12 @@ struct X11Platform::State {
       if (done()) break;
       PaintDirty();
       XFlush(display);
-      if (XPending(display)) continue;
+      if (XEventsQueued(display, QueuedAlready)) {
+        readable = false;
+        continue;
+      }
       pollfd connection{ConnectionNumber(display), POLLIN, 0};
-      poll(&connection, 1, TimeoutMs());
+      readable = poll(&connection, 1, TimeoutMs()) > 0;
     }
   }
 
