@@ -102,6 +102,38 @@ TEST(Captions, AChangedCaptionRepaintsOnlyTheLabelsOldAndNewBoxes) {
   }
 }
 
+TEST(Captions, AClockTickRepaintsOnlyTheCharactersThatChanged) {
+  // The repaint starts one character before the first change and runs to the end of the box:
+  // for "10:55:03" to "10:55:04" at the "0", after "10:55:" (4 digits, 2 colons: 430).
+  struct Case {
+    const char* Name;
+    std::string From, To;
+    std::vector<TRect> Repaint;
+  };
+  const std::vector<Case> cases = {
+      {"the last digit", "10:55:03", "10:55:04", {{100 + 430, 100, 600 - 430, 160}}},
+      {"the minute", "10:55:59", "10:56:00", {{100 + 215, 100, 600 - 215, 160}}},
+      {"the first character", "10:55:59", "20:55:59", {{100, 100, 600, 160}}},
+      {"narrower: the old box, which holds the new", "10:55:59", "10:55:5", {{100, 100, 600, 160}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Process p;
+    TTestForm* form = nullptr;
+    std::vector<TRect> invalid;
+    p.At(100, [&] { form->Label1->SetCaption(c.From); });
+    p.At(200, [&] {
+      form->Label1->SetCaption(c.To);
+      invalid = p.Window(*form).Invalid;
+    });
+    p.Run([&] {
+      CreateTestForm(form, kLabels);
+      forms::Application->Run();
+    }, 300);
+    EXPECT_EQ(invalid, c.Repaint);
+  }
+}
+
 TEST(Labels, MovingShowingOrHidingALabelRepaintsOnlyItsOldAndNewBoxes) {
   struct Case {
     const char* Name;

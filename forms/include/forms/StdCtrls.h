@@ -23,7 +23,8 @@ struct TFont {
 
 // Text on a form. A transparent label paints only its letters, centred across its box and
 // drawn from the top; an auto-sized one takes its text's width and its font's line height,
-// keeping its left edge.
+// keeping its left edge. A new caption repaints the label's old and new boxes, or, when an
+// auto-sized label keeps its box, only the part from the first character that changed.
 class TLabel : public TControl {
  public:
   explicit TLabel(TForm* owner);
