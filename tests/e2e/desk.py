@@ -15,6 +15,8 @@ import subprocess
 import tempfile
 import time
 
+import xlib
+
 
 class DeskError(AssertionError):
     pass
@@ -35,6 +37,7 @@ class Desk:
         self._procs = []
         self._host = None
         self.display = None
+        self.server = None  # the desk's X server
 
     # Monitors in desktop coordinates, as the programs see them.
     def monitor_rects(self):
@@ -44,20 +47,25 @@ class Desk:
             x += w
         return rects
 
+    def bounds(self):
+        return (0, 0, sum(w for w, _ in self.monitors), max(h for _, h in self.monitors))
+
     def __enter__(self):
         os.makedirs(self.shots_dir, exist_ok=True)
         width = sum(w for w, _ in self.monitors) + 64
         height = max(h for _, h in self.monitors) + 64
         host = _free_display(140)
-        self._start(["Xvfb", f":{host}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"], {})
+        self._start(["Xvfb", f":{host}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"], {})
         self._wait_display(host)
         self._host = host
         desk = _free_display(host + 1)
         screens = []
         for w, h in self.monitors:
             screens += ["-screen", f"{w}x{h}"]
-        self._start(["Xephyr", f":{desk}", "-extension", "RANDR", "+xinerama", *screens, "-nolisten", "tcp"],
-                    {"DISPLAY": f":{host}"})
+        # -noreset: else the server resets, and forgets the root window's colour, whenever its
+        # last client leaves.
+        self.server = self._start(["Xephyr", f":{desk}", "-extension", "RANDR", "+xinerama", *screens,
+                                   "-nolisten", "tcp", "-noreset"], {"DISPLAY": f":{host}"})
         self._wait_display(desk)
         self.display = f":{desk}"
         return self
@@ -65,23 +73,42 @@ class Desk:
     def __exit__(self, *exc):
         for proc in reversed(self._procs):
             self.end(proc)
+        # A server that was killed (as a test may do) leaves its lock and socket behind.
+        for n in (self._host, self.display and int(self.display[1:])):
+            lock = f"/tmp/.X{n}-lock"
+            try:
+                with open(lock) as f:
+                    pid = int(f.read().strip())
+            except (OSError, ValueError):
+                continue
+            if any(proc.pid == pid for proc in self._procs):
+                for path in (lock, f"/tmp/.X11-unix/X{n}"):
+                    try:
+                        os.remove(path)
+                    except OSError:
+                        pass
 
     def env(self, extra=None):
         env = dict(os.environ, DISPLAY=self.display)
         env.update(extra or {})
         return env
 
-    def _start(self, argv, env_extra):
+    def _start(self, argv, env_extra, log=None):
         env = dict(os.environ)
         env.update(env_extra)
-        proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                start_new_session=True)
+        out = open(log, "ab") if log else subprocess.DEVNULL
+        try:
+            proc = subprocess.Popen(argv, env=env, stdout=out, stderr=out, start_new_session=True)
+        finally:
+            if log:
+                out.close()
         self._procs.append(proc)
         return proc
 
-    def start(self, argv, env_extra=None):
-        """Starts a program on the desk; it is ended with the desk at the latest."""
-        return self._start(argv, dict(env_extra or {}, DISPLAY=self.display))
+    def start(self, argv, env_extra=None, log=None):
+        """Starts a program on the desk, its output appended to log if given; it is ended with
+        the desk at the latest."""
+        return self._start(argv, dict(env_extra or {}, DISPLAY=self.display), log)
 
     def end(self, proc, grace=2.0):
         if proc.poll() is None:
@@ -146,6 +173,12 @@ class Desk:
         subprocess.run(argv + [path], capture_output=True, timeout=30)
         self.last_shot = path
         return path
+
+    def grab(self, rect=None):
+        """What the desk shows in rect (all of it by default), as an xlib.Frame: much faster
+        than a screenshot."""
+        with xlib.Connection(self.display) as conn:
+            return conn.grab(rect or self.bounds())
 
     def pointer_hidden(self):
         """True when the pointer's current image is fully transparent."""

@@ -1,0 +1,260 @@
+"""What a user sees of Velumo on a virtual desk, whichever build runs it.
+
+The cases are mixins: a test module pairs each with unittest.TestCase and a PROGRAM, which
+says how the clock is started (Velumo.exe under Wine, or the native binary).
+"""
+
+import collections
+import os
+import signal
+import time
+
+from desk import Desk, DeskError, Wine
+import screen
+import xlib
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+PARK = (500, 700)  # where the pointer rests when the clock starts: over monitor 0
+TEAL = (0, 128, 128)
+
+
+class Native:
+    """The native build, started straight on the desk."""
+
+    def __init__(self, path):
+        self.path = os.path.abspath(path)
+
+    def check(self):
+        if not os.access(self.path, os.X_OK):
+            raise DeskError(f"{self.path} is not built: cmake --preset linux && cmake --build --preset linux")
+
+    def open(self, desk):
+        pass
+
+    def start(self, desk):
+        return desk.start([self.path], log=self.log(desk))
+
+    def log(self, desk):
+        """Where the program's output goes."""
+        return os.path.join(desk.shots_dir, "velumo.log")
+
+    def close(self):
+        pass
+
+
+class UnderWine:
+    """Velumo.exe under Wine, in a prefix of its own for each desk."""
+
+    def __init__(self, exe):
+        self.exe = os.path.abspath(exe)
+        self.wine = None
+
+    def check(self):
+        if not os.path.exists(self.exe):
+            raise DeskError(f"{self.exe} is not built: cmake --preset windows && cmake --build --preset windows")
+
+    def open(self, desk):
+        self.wine = Wine(desk)
+
+    def start(self, desk):
+        return self.wine.start(self.exe)
+
+    def log(self, desk):
+        return None  # Wine's output is mostly its own noise
+
+    def close(self):
+        self.wine.close()
+
+
+def exit_text(code):
+    """An exit status as a reader wants it: a signal by its name."""
+    return f"killed by {signal.Signals(-code).name}" if code is not None and code < 0 else f"exit code {code}"
+
+
+class ClockOnDesk:
+    """A desk of MONITORS for the test class, and the program started on it as a user would."""
+
+    MONITORS = [(1280, 1024), (1024, 768)]
+    PROGRAM = None  # Native or UnderWine
+    SHOTS = None  # where the screenshots go
+
+    @classmethod
+    def setUpClass(cls):
+        cls.PROGRAM.check()
+        cls.desk = Desk(cls.MONITORS, cls.SHOTS).__enter__()
+        try:
+            cls.PROGRAM.open(cls.desk)
+        except BaseException:
+            cls.desk.__exit__(None, None, None)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.PROGRAM.close()
+        finally:
+            cls.desk.__exit__(None, None, None)
+
+    def start(self, expect_windows=("Velumo1", "Velumo2"), park=PARK):
+        self.desk.move(*park)
+        proc = self.PROGRAM.start(self.desk)
+        self.addCleanup(self.desk.end, proc)
+        for name in expect_windows:
+            self.desk.wait_for(lambda n=name: self.desk.window(n) or proc.poll() is not None, 20,
+                               f"window {name} to appear")
+            self.assertIsNone(proc.poll(), f"Velumo ended before showing {name}: {exit_text(proc.returncode)}")
+        return proc
+
+    def wait_exit(self, proc, timeout, what):
+        self.desk.wait_for(lambda: proc.poll() is not None, timeout, what)
+        log = self.PROGRAM.log(self.desk)
+        self.assertEqual(proc.returncode, 0, f"{exit_text(proc.returncode)}; screenshot: {self.desk.last_shot}"
+                                             + (f"; output: {log}" if log else ""))
+
+    def settle_reference(self, park=PARK):
+        """Makes sure the first mouse event, which only sets the reference point, has come."""
+        time.sleep(0.3)
+        self.desk.move(park[0] + 1, park[1])
+        time.sleep(0.2)
+
+    def shot(self, frame, name):
+        return frame.save(os.path.join(self.desk.shots_dir, f"{name}.png"))
+
+    def frames_while_fading(self, wid, rect=None, keep=4, timeout=10):
+        """The last few grabs of the desk (or of rect on it) that were taken while the window
+        was still fading in: the opacity read after each grab is below 240, so the grab came
+        before the last step and the swap from brand text to clock that follows it."""
+        frames = collections.deque(maxlen=keep)
+        grabs = 0
+        with xlib.Connection(self.desk.display) as conn:
+            deadline = time.monotonic() + timeout
+            while time.monotonic() < deadline:
+                frame = conn.grab(rect or self.desk.bounds())
+                grabs += 1
+                opacity = self.desk.opacity(wid)
+                if opacity == 240:
+                    return list(frames)
+                frames.append(frame)
+        raise DeskError(f"the fade-in did not reach 240 within {timeout} s ({grabs} grabs); "
+                        f"screenshot: {self.desk.screenshot('fade-timeout')}")
+
+
+class TwoMonitors(ClockOnDesk):
+    def test_covers_both_monitors_and_shows_the_time(self):
+        proc = self.start()
+        rects = self.desk.monitor_rects()
+        fading = self.frames_while_fading(self.desk.window("Velumo1")[0])
+        for name, rect in (("Velumo1", rects[0]), ("Velumo2", rects[1])):
+            self.assertEqual(self.desk.window(name)[2], rect, f"{name} covers its monitor exactly")
+        painted = [f for f in fading if all(f.crop(r).count_near(TEAL) >= 500 for r in rects)]
+        self.assertTrue(painted, f"both monitors painted while fading in ({len(fading)} grabs kept); last: "
+                                 f"{self.shot(fading[-1], 'fade-in') if fading else None}")
+        fade = painted[-1]
+        self.shot(fade, "fade-in")
+        # The brand text is centred on each monitor and wider than monitor 1, which shows its middle.
+        for i, (rect, brand) in enumerate(zip(rects, ("velumo.example", "umo.exam"))):
+            shot = self.shot(fade.crop(rect), f"fade-in-monitor{i}")
+            text = screen.read_text(shot, shot.replace(".png", "-ocr.png"))
+            self.assertIn(brand, text.replace(" ", ""),
+                          f"monitor {i} shows the brand text while fading in; read {text!r} from {shot}")
+        self.assertTrue(self.desk.pointer_hidden(), f"pointer hidden over the clock; screenshot: {self.desk.shots_dir}")
+
+        # Read twice, 3 s apart, so a clock that stopped after its first tick shows a wrong time.
+        for name, pause in (("clock", 0.3), ("clock-later", 3)):  # the swap follows the last fade-in step
+            time.sleep(pause)
+            before = time.time()
+            clock = self.desk.grab()
+            after = time.time()
+            self.shot(clock, name)
+            times, dates = screen.shown_moments(before, after)
+            for i, rect in enumerate(rects):
+                shot = self.shot(clock.crop(rect), f"{name}-monitor{i}")
+                text = screen.read_text(shot, shot.replace(".png", "-ocr.png"))
+                shown_time, shown_date = screen.clock_texts(text)
+                self.assertIn(shown_time, times, f"monitor {i} shows the time; read {text!r} from {shot}")
+                self.assertIn(shown_date, dates, f"monitor {i} shows the date; read {text!r} from {shot}")
+                self.assertTrue(screen.is_teal_on_black(shot), f"monitor {i} is teal on black: {shot}")
+
+        self.desk.key("shift")
+        self.wait_exit(proc, 10, "Velumo to end after Shift")
+
+    def test_fades_in_step_by_step_to_240(self):
+        # Without a compositor the desk shows the windows opaque; the opacity applied is still
+        # there to read, on each window, as _NET_WM_WINDOW_OPACITY.
+        proc = self.start()
+        wid = self.desk.window("Velumo2")[0]
+        seen = []
+        self.desk.wait_for(lambda: seen.append(self.desk.opacity(wid)) or seen[-1] == 240, 10, "opacity 240",
+                           step=0.005)
+        steps = [a for a in dict.fromkeys(seen) if a is not None]
+        self.assertEqual(steps, sorted(steps), f"opacity only rises while fading in: {steps}")
+        self.assertGreaterEqual(len(steps), 4, f"the fade-in goes by steps: {steps}")
+        self.assertTrue(all(a % 5 == 0 for a in steps), f"steps of 5: {steps}")
+        time.sleep(1)
+        self.assertEqual(self.desk.opacity(wid), 240, "the fade-in ends at 240, not opaque")
+        self.desk.click()
+        self.wait_exit(proc, 10, "Velumo to end on a click")
+
+    def test_a_second_copy_ends_at_once_and_the_first_runs_on(self):
+        first = self.start()
+        with xlib.MapWatch(self.desk.display) as watch:
+            second = self.PROGRAM.start(self.desk)
+            self.addCleanup(self.desk.end, second)
+            self.wait_exit(second, 15, "the second copy to end")
+        self.assertEqual(watch.names(), [], "the second copy maps no window, not even for a moment")
+        names = [w[1] for w in self.desk.windows()]
+        self.assertEqual(sorted(names), ["Velumo1", "Velumo2"], "the second copy shows nothing")
+        time.sleep(1)
+        self.assertIsNone(first.poll(), "the first copy runs on")
+        self.desk.click()
+        self.wait_exit(first, 10, "the first copy to end on a click")
+        again = self.start()
+        self.desk.click()
+        self.wait_exit(again, 10, "a copy started afterwards to run and end")
+
+    def test_a_copy_runs_after_the_first_was_killed(self):
+        # The guard goes with its process, however that ends.
+        first = self.start()
+        os.kill(first.pid, signal.SIGKILL)
+        first.wait(5)
+        self.desk.wait_for(lambda: not self.desk.windows(), 10, "the killed copy's windows to go")
+        again = self.start()
+        self.desk.click()
+        self.wait_exit(again, 10, "the next copy to run and end on a click")
+
+    def test_wake_input(self):
+        cases = [
+            # what the user does, whether it ends the clock
+            ("move 10 px", lambda: self.desk.move_by(10, 0), False),
+            ("move 30 px", lambda: self.desk.move_by(30, 0), True),
+            ("click", self.desk.click, True),
+            ("Shift", lambda: self.desk.key("shift"), True),
+            ("Alt", lambda: self.desk.key("alt"), True),
+            ("F10", lambda: self.desk.key("F10"), True),
+            ("Tab", lambda: self.desk.key("Tab"), False),
+            ("a letter", lambda: self.desk.key("a"), True),
+        ]
+        for what, act, ends in cases:
+            with self.subTest(what):
+                proc = self.start()
+                self.settle_reference()
+                act()
+                if ends:
+                    self.wait_exit(proc, 4, f"Velumo to end after {what}")
+                else:
+                    time.sleep(1.5)
+                    self.assertIsNone(proc.poll(), f"{what} changes nothing; screenshot: {self.desk.screenshot(what)}")
+                    self.desk.click()
+                    self.wait_exit(proc, 4, "Velumo to end on a click")
+
+
+class OneMonitor(ClockOnDesk):
+    MONITORS = [(1024, 768)]
+
+    def test_only_one_window(self):
+        proc = self.start(expect_windows=("Velumo1",))
+        time.sleep(1.5)
+        self.assertEqual([w[1] for w in self.desk.windows()], ["Velumo1"])
+        self.assertEqual(self.desk.window("Velumo1")[2], (0, 0, 1024, 768), "Velumo1 covers the monitor")
+        self.desk.click()
+        self.wait_exit(proc, 10, "Velumo to end on a click")

@@ -1,0 +1,132 @@
+"""The native X11 build on a virtual desk, used as a user would use it."""
+
+import os
+import shutil
+import signal
+import tempfile
+import time
+import unittest
+
+import clock_cases
+from desk import Desk
+import xlib
+
+PROGRAM = clock_cases.Native(os.environ.get("VELUMO_BIN", os.path.join(clock_cases.ROOT, "build", "linux", "velumo")))
+SHOTS = os.environ.get("VELUMO_SHOTS", os.path.join(clock_cases.ROOT, "build", "e2e", "linux"))
+
+
+class TwoMonitors(clock_cases.TwoMonitors, unittest.TestCase):
+    PROGRAM, SHOTS = PROGRAM, SHOTS
+
+    def test_a_letter_shows_the_message_box_above_the_clock(self):
+        # Velumo1 has the keyboard wherever the pointer rests, so the box shows either way.
+        for where, park in (("pointer over monitor 0", clock_cases.PARK), ("pointer over monitor 1", (1700, 400))):
+            with self.subTest(where):
+                proc = self.start(park=park)
+                self.settle_reference(park)
+                self.assertTrue(self.desk.pointer_hidden(), f"pointer hidden with the {where}")
+                with xlib.MapWatch(self.desk.display) as watch:
+                    self.desk.key("a")
+                    self.wait_exit(proc, 4, "Velumo to end after a letter")
+                boxes = [m for m in watch.maps if m[1] == "velumo"]
+                self.assertTrue(boxes, f"a window titled 'velumo' shows; mapped: {watch.names()}")
+                _, _, (x, y, w, h), stack = boxes[0]
+                names = [name for _, name, _ in stack]
+                self.assertGreater(names.index("velumo"), max(names.index("Velumo1"), names.index("Velumo2")),
+                                   f"the box is above the clock; stack, bottom to top: {names}")
+                mx, my, mw, mh = self.desk.monitor_rects()[0]
+                self.assertTrue(w > 0 and h > 0 and abs(2 * x + w - (2 * mx + mw)) <= 2
+                                and abs(2 * y + h - (2 * my + mh)) <= 2,
+                                f"the box is centred on the first monitor: {(x, y, w, h)}")
+                self.assertEqual(self.desk.windows(), [], "the box is gone with the clock")
+
+    def test_a_copy_on_another_display_runs_and_no_file_is_written(self):
+        # The guard belongs to the display: a copy on another one is no second copy.
+        scratch = {}
+        for name in ("HOME", "TMPDIR", "XDG_RUNTIME_DIR"):
+            scratch[name] = tempfile.mkdtemp(prefix=f"velumo-{name.lower()}-")
+            self.addCleanup(shutil.rmtree, scratch[name], True)
+        shm = set(os.listdir("/dev/shm"))
+        first = self.start()
+        with Desk([(1024, 768)], os.path.join(SHOTS, "other-display")) as other:
+            second = other.start([PROGRAM.path], scratch, log=PROGRAM.log(other))
+            other.wait_for(lambda: other.window("Velumo1") or second.poll() is not None, 20,
+                           "Velumo1 on the other display")
+            self.assertIsNone(second.poll(), f"the copy on the other display runs: "
+                                             f"{clock_cases.exit_text(second.returncode)}")
+            other.click()
+            other.wait_for(lambda: second.poll() is not None, 10, "the copy on the other display to end")
+            self.assertEqual(second.returncode, 0, clock_cases.exit_text(second.returncode))
+        self.assertIsNone(first.poll(), "the first copy runs on")
+        self.desk.click()
+        self.wait_exit(first, 10, "the first copy to end on a click")
+        written = [os.path.relpath(os.path.join(top, f), path) for path in scratch.values()
+                   for top, _, files in os.walk(path) for f in files]
+        # Fontconfig may refresh its cache in HOME; that is the library's, not Velumo's.
+        written = [f for f in written if not f.startswith(os.path.join(".cache", "fontconfig"))]
+        self.assertEqual(written, [], "no file written under HOME, TMPDIR or XDG_RUNTIME_DIR")
+        self.assertEqual(set(os.listdir("/dev/shm")) - shm, set(), "nothing left in /dev/shm")
+
+    def test_ends_when_the_x_server_goes(self):
+        cases = [
+            # how the desk's server ends, and whether the clock has finished fading in by then
+            ("killed while fading in", signal.SIGKILL, False),
+            ("terminated while showing the time", signal.SIGTERM, True),
+        ]
+        for what, sig, faded in cases:
+            with self.subTest(what), Desk(self.MONITORS, os.path.join(SHOTS, "server-gone")) as desk:
+                proc = self.PROGRAM.start(desk)
+                window = desk.wait_for(lambda: desk.window("Velumo1"), 20, "window Velumo1 to appear")
+                if faded:
+                    desk.wait_for(lambda: desk.opacity(window[0]) == 240, 10, "the fade-in to reach 240")
+                    time.sleep(1.2)  # a clock tick or two
+                desk.server.send_signal(sig)
+                gone = time.monotonic()
+                desk.server.wait(5)
+                while proc.poll() is None and time.monotonic() - gone < 2:
+                    time.sleep(0.02)
+                log = self.PROGRAM.log(desk)
+                self.assertIsNotNone(proc.poll(), f"Velumo ends within 2 s of its X server; output: {log}")
+                self.assertEqual(proc.returncode, 0, f"{clock_cases.exit_text(proc.returncode)}; output: {log}")
+
+
+class OneMonitor(clock_cases.OneMonitor, unittest.TestCase):
+    PROGRAM, SHOTS = PROGRAM, SHOTS
+
+
+class UnderACompositor(clock_cases.ClockOnDesk, unittest.TestCase):
+    """xcompmgr on the desk blends the windows over a white root window, so the fade shows."""
+
+    PROGRAM, SHOTS = PROGRAM, os.path.join(SHOTS, "compositor")
+
+    def test_the_clock_fades_in_over_the_desk(self):
+        self.desk.x("xsetroot", "-solid", "white")
+        self.desk.start(["xcompmgr"])
+        monitor = self.desk.monitor_rects()[0]
+        self.desk.wait_for(lambda: self.compositing() and self.desk.grab(monitor).background() == b"\xff\xff\xff",
+                           5, "the compositor to show the white root window")
+        proc = self.start()
+        fading = self.frames_while_fading(self.desk.window("Velumo1")[0], monitor, keep=100)
+        time.sleep(0.3)
+        after = self.desk.grab(monitor)
+        after_shot = self.shot(after, "after-fade-in")
+        # Grabs before the compositor first shows the window are all white; they say nothing.
+        shown = [f for f in fading if f.background() != b"\xff\xff\xff"]
+        self.assertTrue(shown, f"the window shows while fading in; {len(fading)} grabs, all white")
+        during = max(shown, key=lambda f: f.mean())
+        during_shot = self.shot(during, "during-fade-in")
+        self.assertGreater(during.mean(), after.mean() + 20,
+                           f"lighter while fading in than after: {during_shot} vs {after_shot}")
+        self.assertNotEqual(after.background(), b"\x00\x00\x00",
+                            f"the white root window shows through at 240, not opaque: {after_shot}")
+        self.desk.click()
+        self.wait_exit(proc, 10, "Velumo to end on a click")
+
+    def compositing(self):
+        """True once a compositing manager has claimed the screen, as xcompmgr does."""
+        with xlib.Connection(self.desk.display) as conn:
+            return conn.selection_owner("_NET_WM_CM_S0") != 0
+
+
+if __name__ == "__main__":
+    unittest.main()
