@@ -75,6 +75,7 @@ class ClockOnDesk:
     """A desk of MONITORS for the test class, and the program started on it as a user would."""
 
     MONITORS = [(1280, 1024), (1024, 768)]
+    SIMULTANEOUS_STARTS = 20  # pairs of copies started at the same instant
     PROGRAM = None  # Native or UnderWine
     SHOTS = None  # where the screenshots go
 
@@ -221,6 +222,24 @@ class TwoMonitors(ClockOnDesk):
         again = self.start()
         self.desk.click()
         self.wait_exit(again, 10, "the next copy to run and end on a click")
+
+    def test_copies_started_at_the_same_instant_leave_one_running(self):
+        for attempt in range(self.SIMULTANEOUS_STARTS):
+            with self.subTest(attempt=attempt):
+                self.desk.move(*PARK)
+                pair = [self.PROGRAM.start(self.desk), self.PROGRAM.start(self.desk)]
+                for proc in pair:
+                    self.addCleanup(self.desk.end, proc)
+                self.desk.wait_for(lambda: self.desk.window("Velumo1"), 20, "one copy to show its windows")
+                self.desk.wait_for(lambda: any(p.poll() is not None for p in pair), 15, "the other copy to end")
+                time.sleep(0.5)
+                running = [p for p in pair if p.poll() is None]
+                self.assertEqual(len(running), 1, "exactly one copy runs")
+                ended = [p for p in pair if p.poll() is not None]
+                self.assertEqual(ended[0].returncode, 0, exit_text(ended[0].returncode))
+                self.assertEqual(sorted(w[1] for w in self.desk.windows()), ["Velumo1", "Velumo2"])
+                self.desk.click()
+                self.wait_exit(running[0], 10, "the copy that runs to end on a click")
 
     def test_wake_input(self):
         cases = [

@@ -1,6 +1,7 @@
 """The native X11 build on a virtual desk, used as a user would use it."""
 
 import os
+import re
 import shutil
 import signal
 import tempfile
@@ -92,6 +93,59 @@ class TwoMonitors(clock_cases.TwoMonitors, unittest.TestCase):
 
 class OneMonitor(clock_cases.OneMonitor, unittest.TestCase):
     PROGRAM, SHOTS = PROGRAM, SHOTS
+
+
+class Footprint(clock_cases.ClockOnDesk, unittest.TestCase):
+    """What the clock takes from the system: memory it frees, files, sockets, environment."""
+
+    PROGRAM, SHOTS = PROGRAM, os.path.join(SHOTS, "footprint")
+    SUPPRESSIONS = os.path.join(clock_cases.ROOT, "tests", "valgrind", "x11.supp")
+    ARGUMENTS = ["--help", "-display", ":999", "/etc/passwd", "über", "-geometry", "10x10"]  # all ignored
+
+    def run_under(self, tool, timeout=60):
+        """Runs the clock under a tool, through fade-in, clock and message box, to its end."""
+        self.desk.move(*clock_cases.PARK)
+        proc = self.desk.start(tool + [PROGRAM.path] + self.ARGUMENTS)
+        self.addCleanup(self.desk.end, proc)
+        window = self.desk.wait_for(lambda: self.desk.window("Velumo1"), timeout, "Velumo1 to appear")
+        self.desk.wait_for(lambda: self.desk.opacity(window[0]) == 240, timeout, "the fade-in to end")
+        time.sleep(1.5)
+        self.desk.key("a")
+        self.wait_exit(proc, timeout, "Velumo to end after a letter")
+
+    def test_memcheck_finds_no_error_and_no_leak(self):
+        log = os.path.join(self.desk.shots_dir, "memcheck.log")
+        self.run_under(["valgrind", "--num-callers=40", "--leak-check=full",
+                        "--show-leak-kinds=definite,indirect,possible", "--errors-for-leak-kinds=definite,indirect,possible",
+                        f"--suppressions={self.SUPPRESSIONS}", "--error-exitcode=9", f"--log-file={log}"], timeout=120)
+        with open(log) as f:
+            text = f.read()
+        self.assertIn("ERROR SUMMARY: 0 errors", text, f"memcheck: {log}")
+
+    def test_writes_no_file_and_speaks_only_to_the_x_server(self):
+        log = os.path.join(self.desk.shots_dir, "strace.log")
+        self.run_under(["strace", "-f", "-qq", "-e", "trace=open,openat,creat,socket,connect,bind,listen",
+                        "-o", log])
+        with open(log) as f:
+            calls = [line for line in f if "ENOENT" not in line]
+        writes = [c for c in calls if re.search(r"O_WRONLY|O_RDWR|O_CREAT|creat\(", c)]
+        self.assertEqual(writes, [], f"files opened for writing: {log}")
+        sockets = [c for c in calls if "socket(" in c]
+        servers = [c for c in calls if "connect(" in c or "bind(" in c or "listen(" in c]
+        display = self.desk.display.lstrip(":")
+        self.assertEqual(len(sockets), 1, f"one socket: {sockets}")
+        self.assertEqual(len(servers), 1, f"one connection: {servers}")
+        self.assertIn(f".X11-unix/X{display}", servers[0], "the connection is the X server's")
+
+    def test_reads_no_environment_of_its_own(self):
+        # Xlib, Xcursor, Xft, fontconfig and their helpers read variables; Velumo's code none.
+        log = os.path.join(self.desk.shots_dir, "ltrace.log")
+        self.run_under(["ltrace", "-f", "-e", "getenv+secure_getenv", "-o", log])
+        with open(log) as f:
+            reads = [line for line in f if "getenv(" in line]
+        self.assertTrue(reads, f"ltrace saw the libraries read the environment: {log}")
+        own = [r for r in reads if re.search(r"\bvelumo->", r)]
+        self.assertEqual(own, [], f"variables read by Velumo itself: {own}")
 
 
 class UnderACompositor(clock_cases.ClockOnDesk, unittest.TestCase):

@@ -1,9 +1,11 @@
 """Velumo.exe under Wine on a virtual desk, used as a user would use it."""
 
 import os
+import subprocess
 import unittest
 
 import clock_cases
+from desk import Wine
 
 PROGRAM = clock_cases.UnderWine(os.environ.get("VELUMO_EXE",
                                                os.path.join(clock_cases.ROOT, "build", "windows", "Velumo.exe")))
@@ -12,6 +14,16 @@ SHOTS = os.environ.get("VELUMO_SHOTS", os.path.join(clock_cases.ROOT, "build", "
 
 class TwoMonitors(clock_cases.TwoMonitors, unittest.TestCase):
     PROGRAM, SHOTS = PROGRAM, SHOTS
+
+    def test_gdi_objects_stay_flat(self):
+        # A test build of the backend counts the GDI objects it holds, since Wine cannot: through
+        # thousands of painted caption changes and moves the count must not grow.
+        churn = os.path.join(os.path.dirname(PROGRAM.exe), "gdi-churn.exe")
+        self.assertTrue(os.path.exists(churn), f"{churn} is not built")
+        run = subprocess.run([Wine.WINE, churn], env=self.desk.env(PROGRAM.wine.env()), capture_output=True,
+                             text=True, timeout=300)
+        self.assertEqual(run.returncode, 0, f"GDI objects leak: {run.stdout.strip()}")
+        self.assertIn("live GDI objects", run.stdout)
 
 
 class OneMonitor(clock_cases.OneMonitor, unittest.TestCase):
