@@ -11,7 +11,8 @@
 #include <memory>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// From AddressSanitizer's run-time; GCC ships no header for it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
@@ -62,13 +63,11 @@ std::pair<std::string, std::string> Expected(TDateTime moment) {
 
 // Runs check at first and every period after it until the end, one scheduled at
 // a time, so the checks themselves hold the same memory all along.
-void Every(SimRun& run, double first, double period, double end, std::function<void()> check) {
-  auto step = std::make_shared<std::function<void(double)>>();
-  *step = [&run, period, end, check, step](double t) {
+void Every(SimRun& run, double at, double period, double end, std::function<void()> check) {
+  run.At(at, [&run, at, period, end, check] {
     check();
-    if (t + period < end) run.At(t + period, [step, t, period] { (*step)(t + period); });
-  };
-  run.At(first, [step, first] { (*step)(first); });
+    if (at + period < end) Every(run, at + period, period, end, check);
+  });
 }
 
 void ExpectPlaced(const TLabel& time, const TLabel& date, const TRect& monitor) {
