@@ -20,7 +20,6 @@ class TTimer : public TComponent {
 
   TNotifyEvent OnTimer;
 
-  TimerId Id() const { return id_; }
   // Starts counting a timer that was enabled while its design was read.
   void Loaded();
   void Fire();

@@ -150,7 +150,6 @@ class TApplication final : public TComponent, public PlatformEvents {
   }
   void Run();
   void Terminate();
-  bool Terminated() const { return terminated_; }
 
   TForm* MainForm() const { return mainForm_; }
   // The executable's file name without folder and extension.
