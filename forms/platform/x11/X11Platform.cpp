@@ -353,7 +353,10 @@ X11Platform::X11Platform() : state_(std::make_unique<State>()) {
   if (!s.display) return;
   XSetIOErrorHandler(ServerGone);
   XSetErrorHandler(IgnoreError);
-  s.gc = XCreateGC(s.display, s.root(), 0, nullptr);
+  // Copies from the back buffer never expose anything: no NoExpose event back for each one.
+  XGCValues values{};
+  values.graphics_exposures = False;
+  s.gc = XCreateGC(s.display, s.root(), GCGraphicsExposures, &values);
   s.netWmName = XInternAtom(s.display, "_NET_WM_NAME", False);
   s.utf8 = XInternAtom(s.display, "UTF8_STRING", False);
   s.opacity = XInternAtom(s.display, "_NET_WM_WINDOW_OPACITY", False);

@@ -1,0 +1,564 @@
+#!/usr/bin/env python3
+"""Velumo and the X11 clocks people already run, side by side on one Xvfb.
+
+Each clock runs alone on the same 1920x1080 server: first some starts of each, in turn, to
+time exec -> first window mapped, then one run of each, one after another, whose steady state
+(after a warm-up) is measured for the same number of seconds. Figures per clock:
+
+  CPU of the client and of the X server, in ms per second of display, from the kernel's
+  per-process CPU clocks (nanoseconds of run time summed over all threads, dead ones too:
+  the sum /proc/PID/task/*/schedstat gives for the living ones), context switches per
+  second (voluntary + nonvoluntary over all threads), peak and final RSS (VmHWM, VmRSS),
+  and the time from exec to the first MapNotify on the root window, timestamped by a
+  reader of `xev -root` started before the exec.
+
+Then callgrind counts velumo-sim's instructions per simulated minute of the clock display,
+and velumo-sim runs 30 simulated days against the wall clock.
+
+Every process it starts is ended by its id; every wait is bounded.
+"""
+
+import argparse
+import datetime
+import os
+import platform
+import queue
+import re
+import select
+import shlex
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+WIDTH, HEIGHT = 1920, 1080
+CLOCK_FACE = "DejaVu Sans:bold:pixelsize=133"  # Velumo's letters: bold, 133 pixels high
+
+# What each clock is run as. The peers are set up as close to Velumo's display as they
+# allow (24-hour time with seconds, letters about as big) and with their animations off
+# where that is an option, so that each costs its least.
+CLOCKS = [
+    ("velumo", None),  # argv filled in from --velumo
+    ("xclock", ["xclock", "-digital", "-update", "1", "-face", CLOCK_FACE, "-strftime", "%H:%M:%S"]),
+    ("dclock", ["dclock", "-seconds", "-miltime", "-noscroll", "-nofade", "-noblink",
+                "-geometry", "640x170+0+0"]),
+    # GTK 3 and OpenGL on the CPU: its settings live in GSettings, given below as a key file.
+    ("xdaliclock", ["xdaliclock"]),
+]
+PEERS = ("xclock", "dclock")  # the ones Velumo is held against; xdaliclock is a reference
+XDALICLOCK_SETTINGS = f"""[org/jwz/xdaliclock]
+timemode='HHMMSS'
+hourmode='24'
+geometry='{WIDTH}x{HEIGHT}+0+0'
+"""
+
+# velumo-sim: a desk like the Xvfb one, and the runs callgrind compares. The fade-in is
+# over after about 0.8 s and the first relocation after the fade comes 300 s later, so the
+# minutes from 5 s on show nothing but the clock.
+SIM_DESK = ["--monitors", f"{WIDTH}x{HEIGHT}+0+0"]
+SIM_LEAD_MS = 5_000
+MINUTE_MS = 60_000
+THIRTY_DAYS_MS = 30 * 24 * 3600 * 1000
+
+# Velumo's 100 ms clock timer fires on 15.625 ms ticks, as Windows spaces WM_TIMER: every 7.
+TIMER_PERIOD_US = 7 * 15_625
+
+
+def log(message):
+    print(message, file=sys.stderr, flush=True)
+
+
+class Processes:
+    """Everything the benchmark started, so that each can be ended by its id."""
+
+    def __init__(self):
+        self.running = []
+
+    def start(self, argv, **kwargs):
+        process = subprocess.Popen(argv, **kwargs)
+        self.running.append(process)
+        return process
+
+    def end(self, process, sig=signal.SIGTERM, grace=5.0):
+        """Sends sig to the process (by its pid), then SIGKILL if it is still there after grace seconds."""
+        if process.poll() is None:
+            try:
+                os.kill(process.pid, sig)
+            except ProcessLookupError:
+                pass
+            try:
+                process.wait(timeout=grace)
+            except subprocess.TimeoutExpired:
+                log(f"  {process.args[0]} (pid {process.pid}) outlived {sig.name}: SIGKILL")
+                os.kill(process.pid, signal.SIGKILL)
+                process.wait(timeout=grace)
+        if process in self.running:
+            self.running.remove(process)
+        return process.returncode
+
+    def end_all(self):
+        for process in reversed(list(self.running)):
+            self.end(process, grace=3.0)
+
+
+# ---- /proc readings ---------------------------------------------------------------------
+
+def cpu_clock(pid):
+    """The process's CPU clock, as clock_getcpuclockid(3) makes it."""
+    return ((~pid) << 3) | 2  # CPUCLOCK_SCHED, whole process
+
+
+def cpu_ns(pid):
+    """Nanoseconds the process has run, all its threads, exited ones included."""
+    try:
+        return time.clock_gettime_ns(cpu_clock(pid))
+    except OSError:
+        # No CPU clock for another process here: the living threads' schedstat.
+        total = 0
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        return total
+
+
+def context_switches(pid):
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")):
+                        total += int(line.split()[1])
+        except FileNotFoundError:  # a thread that ended while we looked
+            pass
+    return total
+
+
+def memory_kb(pid):
+    values = {}
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            key, _, rest = line.partition(":")
+            if key in ("VmHWM", "VmRSS"):
+                values[key] = int(rest.split()[0])
+    return values["VmHWM"], values["VmRSS"]
+
+
+# ---- the X server -----------------------------------------------------------------------
+
+def start_xvfb(processes, workdir):
+    """One Xvfb on a display number it picks itself; returns (process, ':N')."""
+    read_end, write_end = os.pipe()
+    xvfb = processes.start(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
+         "-nolisten", "tcp", "-noreset", "-s", "0"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+        stderr=open(os.path.join(workdir, "xvfb.log"), "w"))
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 15
+    while not number.endswith(b"\n"):
+        left = deadline - time.monotonic()
+        ready, _, _ = select.select([read_end], [], [], max(left, 0))
+        if not ready:
+            raise RuntimeError("Xvfb did not report its display within 15 s")
+        chunk = os.read(read_end, 64)
+        if not chunk:
+            raise RuntimeError("Xvfb ended before it reported a display (see xvfb.log)")
+        number += chunk
+    os.close(read_end)
+    return xvfb, ":" + number.decode().strip()
+
+
+class MapWatch:
+    """`xev -root -event substructure` with every line timestamped as it arrives."""
+
+    def __init__(self, processes, display, env):
+        self.processes = processes
+        self.lines = queue.Queue()
+        # Property events too, so that a property we set tells when xev is listening.
+        self.xev = processes.start(
+            ["stdbuf", "-oL", "xev", "-display", display, "-root",
+             "-event", "substructure", "-event", "property"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, bufsize=0)
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+        # xev has selected its events once a property change on the root shows up.
+        deadline = time.monotonic() + 10
+        while True:
+            subprocess.run(["xprop", "-display", display, "-root", "-f", "VELUMO_BENCH_READY", "8s",
+                            "-set", "VELUMO_BENCH_READY", "1"], env=env, check=True, timeout=10)
+            try:
+                self.wait_for("PropertyNotify", 0, timeout=0.1)
+                break
+            except RuntimeError:
+                if time.monotonic() > deadline or self.xev.poll() is not None:
+                    raise RuntimeError("xev did not start listening on the root window within 10 s")
+        # Whatever the probe left behind is not the client's.
+        while not self.lines.empty():
+            self.lines.get_nowait()
+
+    def _read(self):
+        for line in iter(self.xev.stdout.readline, b""):
+            self.lines.put((time.monotonic_ns(), line.decode(errors="replace")))
+
+    def wait_for(self, event, after_ns, timeout):
+        """Timestamp of the first `event` line that arrived after after_ns."""
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise RuntimeError(f"no {event} from xev within {timeout} s")
+            try:
+                stamp, line = self.lines.get(timeout=left)
+            except queue.Empty:
+                continue
+            if line.startswith(event) and stamp > after_ns:
+                return stamp
+
+    def close(self):
+        self.processes.end(self.xev)
+        self.reader.join(timeout=5)
+        self.xev.stdout.close()
+
+
+# ---- one clock --------------------------------------------------------------------------
+
+def launch(processes, name, argv, display, env, workdir):
+    """Starts a clock with xev watching; returns (process, ms from exec to first map)."""
+    watch = MapWatch(processes, display, env)
+    try:
+        with open(os.path.join(workdir, f"{name}.log"), "a") as stderr:
+            before = time.monotonic_ns()
+            # Popen returns once the exec has happened (it waits for the close-on-exec pipe).
+            client = processes.start(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=stderr, cwd=workdir)
+            execed = time.monotonic_ns()
+        try:
+            mapped = watch.wait_for("MapNotify", execed, timeout=30)
+        except RuntimeError:
+            processes.end(client)
+            raise RuntimeError(f"{name} mapped no window within 30 s (see {name}.log)")
+        if execed - before > 5_000_000:
+            log(f"  {name}: the exec itself took {(execed - before) / 1e6:.1f} ms")
+        return client, (mapped - execed) / 1e6, mapped
+    finally:
+        watch.close()
+
+
+def sleep_until(deadline_ns):
+    while True:
+        left = deadline_ns - time.monotonic_ns()
+        if left <= 0:
+            return
+        time.sleep(left / 1e9)
+
+
+def next_half_second(after_ns):
+    """The first monotonic instant after after_ns at which the wall clock reads x.500 s.
+
+    Clocks that tick on the second then tick exactly SECONDS times in the measured interval."""
+    wall = time.time_ns()
+    mono = time.monotonic_ns()
+    target_wall = after_ns - mono + wall
+    phase = (target_wall - 500_000_000) % 1_000_000_000
+    return after_ns + (1_000_000_000 - phase) % 1_000_000_000
+
+
+def snapshot(client, xvfb):
+    return {
+        "t": time.monotonic_ns(),
+        "cpu": cpu_ns(client),
+        "switches": context_switches(client),
+        "xcpu": cpu_ns(xvfb),
+    }
+
+
+def time_starts(processes, argv_of, display, env, workdir, rounds):
+    """ms from exec to first map, `rounds` starts of each clock taken in turn, so that a
+    passing load on the machine falls on all of them alike. A first, untimed round warms
+    the caches for each."""
+    maps = {name: [] for name in argv_of}
+    for round_ in range(rounds + 1):
+        for name, argv in argv_of.items():
+            client, map_ms, _ = launch(processes, name, argv, display, env, workdir)
+            if round_ > 0:
+                maps[name].append(map_ms)
+            time.sleep(0.3)
+            processes.end(client)
+            time.sleep(0.2)
+    return maps
+
+
+def measure(processes, name, argv, display, env, workdir, xvfb, seconds, warmup):
+    client, _, mapped = launch(processes, name, argv, display, env, workdir)
+    begin_at = next_half_second(mapped + int(warmup * 1e9))
+    sleep_until(begin_at)
+    if client.poll() is not None:
+        raise RuntimeError(f"{name} ended by itself during the warm-up (see {name}.log)")
+    a = snapshot(client.pid, xvfb.pid)
+    sleep_until(a["t"] + seconds * 1_000_000_000)
+    if client.poll() is not None:
+        raise RuntimeError(f"{name} ended by itself during the measurement (see {name}.log)")
+    b = snapshot(client.pid, xvfb.pid)
+    peak_kb, final_kb = memory_kb(client.pid)
+    processes.end(client)  # SIGTERM; Velumo ends on it as on a key
+    elapsed = (b["t"] - a["t"]) / 1e9
+    return {
+        "name": name,
+        "cpu": (b["cpu"] - a["cpu"]) / 1e6 / elapsed,
+        "xcpu": (b["xcpu"] - a["xcpu"]) / 1e6 / elapsed,
+        "switches": (b["switches"] - a["switches"]) / elapsed,
+        "peak_mb": peak_kb / 1024,
+        "final_mb": final_kb / 1024,
+    }
+
+
+def wake_floors(processes, workdir, seconds, xvfb):
+    """CPU and switches per second of bench/wakes.c at Velumo's timer period and at once a
+    second, and the idle X server's CPU over the same interval."""
+    probe = os.path.join(workdir, "wakes")
+    subprocess.run(["cc", "-O2", "-o", probe, os.path.join(os.path.dirname(os.path.abspath(__file__)), "wakes.c")],
+                   check=True, timeout=120)
+    floors = {period: processes.start([probe, str(period)]) for period in (TIMER_PERIOD_US, 1_000_000)}
+    time.sleep(2)
+    before = time.monotonic_ns(), {p: (cpu_ns(w.pid), context_switches(w.pid)) for p, w in floors.items()}, cpu_ns(xvfb.pid)
+    time.sleep(seconds)
+    after = time.monotonic_ns(), {p: (cpu_ns(w.pid), context_switches(w.pid)) for p, w in floors.items()}, cpu_ns(xvfb.pid)
+    for process in floors.values():
+        processes.end(process)
+    elapsed = (after[0] - before[0]) / 1e9
+    result = {period: ((after[1][period][0] - before[1][period][0]) / 1e6 / elapsed,
+                       (after[1][period][1] - before[1][period][1]) / elapsed) for period in floors}
+    return result, (after[2] - before[2]) / 1e6 / elapsed
+
+
+# ---- velumo-sim -------------------------------------------------------------------------
+
+def callgrind_instructions(sim, run_ms, workdir, tag):
+    # The count moves by a few thousand with the size of the environment and of argv (they
+    # shift the stack, and with it how strings line up for memcpy): run it with none, and
+    # by a name that does not depend on where the clone is.
+    out = os.path.join(workdir, f"callgrind.{tag}.out")
+    subprocess.run([shutil.which("valgrind"), "--tool=callgrind", f"--callgrind-out-file={out}",
+                    "./" + os.path.basename(sim), *SIM_DESK, "--run", str(run_ms)],
+                   cwd=os.path.dirname(sim), env={}, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   check=True, timeout=600)
+    with open(out) as f:
+        for line in f:
+            if line.startswith(("summary:", "totals:")):
+                return int(line.split()[1])
+    raise RuntimeError(f"no instruction total in {out}")
+
+
+def sim_figures(sim, workdir, repeats=2):
+    per_minute = []
+    for r in range(repeats):
+        one = callgrind_instructions(sim, SIM_LEAD_MS + MINUTE_MS, workdir, f"{r}.1min")
+        two = callgrind_instructions(sim, SIM_LEAD_MS + 2 * MINUTE_MS, workdir, f"{r}.2min")
+        per_minute.append(two - one)
+    lead = callgrind_instructions(sim, SIM_LEAD_MS, workdir, "lead")
+
+    with open(os.devnull, "w") as null:
+        usage_before = os.times()
+        start = time.monotonic_ns()
+        subprocess.run([sim, *SIM_DESK, "--run", str(THIRTY_DAYS_MS)], stdout=null,
+                       stderr=subprocess.DEVNULL, check=True, timeout=1800)
+        wall = (time.monotonic_ns() - start) / 1e9
+        usage_after = os.times()
+    cpu = (usage_after.children_user - usage_before.children_user) + \
+          (usage_after.children_system - usage_before.children_system)
+    return {"per_minute": per_minute, "lead": lead, "thirty_days_wall": wall, "thirty_days_cpu": cpu}
+
+
+# ---- the report -------------------------------------------------------------------------
+
+COLUMNS = [
+    # key, heading, format
+    ("cpu", "client CPU ms/s", "{:.3f}"),
+    ("xcpu", "X server ms/s", "{:.3f}"),
+    ("total", "client + X ms/s", "{:.3f}"),
+    ("switches", "ctx switches/s", "{:.2f}"),
+    ("peak_mb", "peak RSS MiB", "{:.1f}"),
+    ("final_mb", "final RSS MiB", "{:.1f}"),
+    ("map_ms", "exec → map ms", "{:.1f}"),
+]
+
+
+def machine():
+    model = "?"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    return f"{os.cpu_count()} × {model}, Linux {platform.release()}"
+
+
+def report(results, seconds, warmup, starts, idle_x, floors, argv_of, sim, exe):
+    by_name = {r["name"]: r for r in results}
+    for r in results:
+        r["total"] = r["cpu"] + r["xcpu"]
+    velumo = by_name["velumo"]
+    peers = [by_name[p] for p in PEERS]
+
+    print()
+    print(f"{datetime.date.today().isoformat()}, {machine()}")
+    print(f"Xvfb {WIDTH}x{HEIGHT}x24; each clock: {starts} timed starts (taken in turn), then one run: a warm-up of "
+          f"{warmup:g} s after its first window mapped and {seconds} s measured (from a wall-clock x.5 s).")
+    print()
+    print("| clock | " + " | ".join(h for _, h, _ in COLUMNS) + " |")
+    print("|---|" + "---:|" * len(COLUMNS))
+    for r in results:
+        name = r["name"] + (" (reference)" if r["name"] not in PEERS and r["name"] != "velumo" else "")
+        cells = [fmt.format(r[k]) for k, _, fmt in COLUMNS[:-1]]
+        lo, hi = r["map_range"]
+        cells.append(f"{r['map_ms']:.1f} ({lo:.1f}–{hi:.1f})")
+        print(f"| {name} | " + " | ".join(cells) + " |")
+    cells = []
+    for key, _, _ in COLUMNS:
+        best = min(peers, key=lambda p: p[key])
+        ratio = velumo[key] / best[key] if best[key] > 0 else float("inf")
+        cells.append(f"{ratio:.2f} × {best['name']}")
+    print("| velumo ÷ best peer | " + " | ".join(cells) + " |")
+    print()
+    print("exec → map: median of the starts (fastest–slowest). Peers: " + ", ".join(PEERS) + ".")
+    for name, argv in argv_of.items():
+        print(f"  {name}: {shlex.join(argv)}")
+    timer_cpu, timer_switches = floors[TIMER_PERIOD_US]
+    second_cpu, second_switches = floors[1_000_000]
+    print(f"Waking alone (bench/wakes.c): every {TIMER_PERIOD_US / 1000:g} ms, as Velumo's clock timer, "
+          f"{timer_cpu:.3f} ms/s and {timer_switches:.2f} switches/s; once a second {second_cpu:.3f} ms/s and "
+          f"{second_switches:.2f}/s. Xvfb idle meanwhile: {idle_x:.3f} ms/s.")
+
+    cheapest = min(peers, key=lambda p: p["total"])
+    xclock = by_name["xclock"]
+    dclock = by_name["dclock"]
+    checks = [
+        ("client + X CPU at most half the cheapest peer's "
+         f"({cheapest['name']}: {cheapest['total']:.3f} ms/s)",
+         velumo["total"], cheapest["total"] / 2, "ms/s"),
+        ("at most 12 context switches per second", velumo["switches"], 12, "/s"),
+        (f"peak RSS no more than xclock's", velumo["peak_mb"], xclock["peak_mb"], "MiB"),
+        (f"peak RSS below dclock's (not a budget: what is left to get there)", velumo["peak_mb"],
+         dclock["peak_mb"], "MiB"),
+        ("exec → map no slower than xclock's", velumo["map_ms"], xclock["map_ms"], "ms"),
+    ]
+    print()
+    print("Velumo's budgets:")
+    for text, value, limit, unit in checks:
+        verdict = "holds" if value <= limit else "misses"
+        print(f"  {verdict:6} {text}: {value:.3f} {unit} against {limit:.3f} {unit} ({value / limit:.2f} ×)")
+
+    if exe and os.path.exists(exe):
+        size = os.path.getsize(exe)
+        dlls = []
+        for objdump in ("x86_64-w64-mingw32-objdump", "objdump"):
+            if shutil.which(objdump):
+                listing = subprocess.run([objdump, "-p", exe], capture_output=True, text=True, timeout=60).stdout
+                dlls = re.findall(r"DLL Name: (\S+)", listing)
+                if dlls:
+                    break
+        verdict = "holds" if size < 512 * 1024 else "misses"
+        print(f"  {verdict:6} {os.path.relpath(exe)} (as last built) under 512 KiB: {size / 1024:.0f} KiB, "
+              f"imports {', '.join(dlls) or '?'}")
+
+    print()
+    per_minute = sim["per_minute"]
+    stable = "the same in every run" if len(set(per_minute)) == 1 else "runs: " + ", ".join(f"{n:,}" for n in per_minute)
+    lead = f"{SIM_LEAD_MS / 1000:g} s"
+    print(f"velumo-sim under callgrind ({' '.join(SIM_DESK)}): {per_minute[0]:,} instructions per simulated "
+          f"minute of the clock display ({stable}: --run {lead} + 2 min less --run {lead} + 1 min, its JSON "
+          f"trace included); start-up and fade-in, --run {lead}: {sim['lead']:,}.")
+    print(f"velumo-sim --run {THIRTY_DAYS_MS} (30 days) > /dev/null: {sim['thirty_days_wall']:.2f} s wall, "
+          f"{sim['thirty_days_cpu']:.2f} s CPU.")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--seconds", type=int, default=20, help="steady state measured per clock")
+    # Xft clients upload each glyph to the server the first time they draw it: after 11 s
+    # every digit has been shown once, and what follows is the steady state.
+    parser.add_argument("--warmup", type=float, default=11.0, help="seconds after the first map before measuring")
+    parser.add_argument("--starts", type=int, default=10, help="starts of each clock timed for exec -> map")
+    parser.add_argument("--velumo", required=True)
+    parser.add_argument("--sim", required=True)
+    parser.add_argument("--exe", help="Velumo.exe, whose size is reported when it has been built")
+    parser.add_argument("--keep", action="store_true", help="keep the logs and callgrind files")
+    args = parser.parse_args()
+
+    velumo = os.path.abspath(args.velumo)
+    sim = os.path.abspath(args.sim)
+    for tool in ("Xvfb", "xev", "xprop", "stdbuf", "valgrind", "xclock", "dclock", "xdaliclock"):
+        if not shutil.which(tool):
+            sys.exit(f"bench: {tool} is missing (bench/run installs it)")
+
+    workdir = tempfile.mkdtemp(prefix="velumo-bench.")
+    processes = Processes()
+
+    def stop(signum, _frame):
+        raise KeyboardInterrupt(signal.Signals(signum).name)
+
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGHUP, stop)
+    try:
+        home = os.path.join(workdir, "home")
+        settings = os.path.join(home, ".config", "glib-2.0", "settings")
+        os.makedirs(settings)
+        with open(os.path.join(settings, "keyfile"), "w") as f:
+            f.write(XDALICLOCK_SETTINGS)
+
+        xvfb, display = start_xvfb(processes, workdir)
+        log(f"Xvfb on {display} (pid {xvfb.pid}); logs in {workdir}")
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": home,
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "DISPLAY": display,
+            "LANG": os.environ.get("LANG", "C.UTF-8"),
+            "GSETTINGS_BACKEND": "keyfile",  # xdaliclock's settings from the file above
+            "NO_AT_BRIDGE": "1",  # no accessibility bus to look for on this bare server
+        }
+        if "TZ" in os.environ:
+            env["TZ"] = os.environ["TZ"]
+
+        log(f"the cost of waking alone, {args.seconds} s")
+        floors, idle_x = wake_floors(processes, workdir, args.seconds, xvfb)
+
+        argv_of = {name: (argv or [velumo]) for name, argv in CLOCKS}
+        log(f"{args.starts} timed starts of each clock")
+        maps = time_starts(processes, argv_of, display, env, workdir, args.starts)
+        results = []
+        for name, argv in argv_of.items():
+            log(f"{name}: {args.warmup:g} s warm-up, {args.seconds} s measured")
+            result = measure(processes, name, argv, display, env, workdir, xvfb, args.seconds, args.warmup)
+            result["map_ms"] = statistics.median(maps[name])
+            result["map_range"] = (min(maps[name]), max(maps[name]))
+            results.append(result)
+            time.sleep(0.5)
+        processes.end(xvfb)
+
+        log("velumo-sim: callgrind runs and the 30-day run")
+        figures = sim_figures(sim, workdir)
+        report(results, args.seconds, args.warmup, args.starts, idle_x, floors,
+               {n: [os.path.relpath(a[0]) if n == "velumo" else a[0], *a[1:]] for n, a in argv_of.items()},
+               figures, args.exe and os.path.abspath(args.exe))
+    finally:
+        processes.end_all()
+        if args.keep:
+            log(f"logs kept in {workdir}")
+        else:
+            shutil.rmtree(workdir, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except KeyboardInterrupt as stopped:
+        sys.exit(f"bench: stopped ({stopped or 'SIGINT'}); everything it started has been ended")
+    except RuntimeError as error:
+        sys.exit(f"bench: {error}")
