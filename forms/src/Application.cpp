@@ -12,7 +12,7 @@ TApplication::TApplication(Platform& platform, TApplicationObserver* observer)
 
 TApplication::~TApplication() {
   DestroyForms();
-  for (const auto& [spec, id] : fonts_) platform_.CloseFont(id);
+  for (const auto& [face, id] : fonts_) platform_.CloseFont(id);
   platform_.SetEventSink(nullptr);
 }
 
@@ -64,12 +64,12 @@ void TApplication::DestroyForms() {
 }
 
 FontId TApplication::Font(const TFont& font) {
-  const FontSpec spec{font.Name, font.Height, font.Bold};
+  const FontSpec face{font.Name, font.Height, font.Bold};
   for (const auto& [known, id] : fonts_) {
-    if (known == spec) return id;
+    if (known == face) return id;
   }
-  const FontId id = platform_.OpenFont(spec);
-  fonts_.emplace_back(spec, id);
+  const FontId id = platform_.OpenFont(face);
+  fonts_.emplace_back(face, id);
   return id;
 }
 

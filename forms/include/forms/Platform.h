@@ -101,7 +101,7 @@ class Platform {
 
   // Text.
   virtual int DefaultTextHeight() = 0;
-  virtual FontId OpenFont(const FontSpec& spec) = 0;
+  virtual FontId OpenFont(const FontSpec& face) = 0;
   virtual void CloseFont(FontId font) = 0;
   virtual TextExtent MeasureText(FontId font, std::string_view text) = 0;
 

@@ -170,9 +170,9 @@ void SimPlatform::PaintInvalid() {
 
 // Text.
 
-FontId SimPlatform::OpenFont(const FontSpec& spec) {
+FontId SimPlatform::OpenFont(const FontSpec& face) {
   const FontId id = nextFont_++;
-  fonts_[id] = spec;
+  fonts_[id] = face;
   return id;
 }
 

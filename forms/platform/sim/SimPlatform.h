@@ -81,7 +81,7 @@ class SimPlatform final : public Platform {
   void SetWindowCursor(WindowId window, TCursor cursor) override;
   void InvalidateRect(WindowId window, const TRect& rect) override;
   int DefaultTextHeight() override { return desk_.TextHeight; }
-  FontId OpenFont(const FontSpec& spec) override;
+  FontId OpenFont(const FontSpec& face) override;
   void CloseFont(FontId font) override { fonts_.erase(font); }
   TextExtent MeasureText(FontId font, std::string_view text) override;
   void StartTimer(TimerId timer, unsigned intervalMs) override;

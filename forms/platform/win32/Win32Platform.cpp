@@ -385,12 +385,12 @@ int Win32Platform::DefaultTextHeight() {
   return MulDiv(13, dpi, 96);
 }
 
-FontId Win32Platform::OpenFont(const FontSpec& spec) {
+FontId Win32Platform::OpenFont(const FontSpec& face) {
   const FontId id = state_->nextFont++;
-  state_->fonts.emplace(id, GdiObject<HFONT>(CreateFontA(spec.Height, 0, 0, 0, spec.Bold ? FW_BOLD : FW_NORMAL, FALSE,
+  state_->fonts.emplace(id, GdiObject<HFONT>(CreateFontA(face.Height, 0, 0, 0, face.Bold ? FW_BOLD : FW_NORMAL, FALSE,
                                                          FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                                                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                                                         spec.Name.c_str())));
+                                                         face.Name.c_str())));
   return id;
 }
 

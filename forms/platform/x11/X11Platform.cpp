@@ -469,14 +469,14 @@ int X11Platform::DefaultTextHeight() {
   return static_cast<int>(std::lround(13 * (value > 0 ? value : 96.0) / 96));
 }
 
-FontId X11Platform::OpenFont(const FontSpec& spec) {
+FontId X11Platform::OpenFont(const FontSpec& face) {
   State& s = *state_;
   // A negative height is the character height, which is what a pixel size means to
   // fontconfig; fontconfig picks the nearest face it has when the named one is missing.
-  const double pixels = std::abs(spec.Height);
-  XftFont* font = XftFontOpen(s.display, s.screen, XFT_FAMILY, XftTypeString, spec.Name.c_str(), XFT_PIXEL_SIZE,
+  const double pixels = std::abs(face.Height);
+  XftFont* font = XftFontOpen(s.display, s.screen, XFT_FAMILY, XftTypeString, face.Name.c_str(), XFT_PIXEL_SIZE,
                               XftTypeDouble, pixels, XFT_WEIGHT, XftTypeInteger,
-                              spec.Bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, nullptr);
+                              face.Bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, nullptr);
   const FontId id = s.nextFont++;
   if (font) s.fonts[id] = font;
   return id;

@@ -26,7 +26,7 @@ class X11Platform final : public Platform {
   void SetWindowCursor(WindowId window, TCursor cursor) override;
   void InvalidateRect(WindowId window, const TRect& rect) override;
   int DefaultTextHeight() override;
-  FontId OpenFont(const FontSpec& spec) override;
+  FontId OpenFont(const FontSpec& face) override;
   void CloseFont(FontId font) override;
   TextExtent MeasureText(FontId font, std::string_view text) override;
   void StartTimer(TimerId timer, unsigned intervalMs) override;
