@@ -5,7 +5,6 @@
 #include <Velumo.h>
 #include <forms/Forms.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include <optional>
 #include <sstream>
 
+#include "Child.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
@@ -641,41 +641,27 @@ class Runner {
   // It must leave at once, with code 0 and without a window.
   void SecondCopyStep() {
     ++verdict_.Copies;
-    int fds[2];
-    if (pipe(fds) != 0) return Fail("harness", std::string("pipe: ") + std::strerror(errno));
-    const pid_t pid = fork();
-    if (pid < 0) return Fail("harness", std::string("fork: ") + std::strerror(errno));
-    if (pid == 0) {
-      close(fds[0]);
+    const velumo_sim::ChildResult child = velumo_sim::RunInChild([&] {
       CopyReport report;
       const Micros start = desk_.Now();
       SimPlatform sim(desk_, 2);
       Harness harness(sim, 100'000, 1'000'000, [](const std::string&, const std::string&) {});
       sim.At(start + 1'000'000, [&] { sim.Stop(); });
-      try {
-        report.Code = forms::RunProgram(harness, Velumo);
-      } catch (...) {
-        _exit(3);
-      }
+      report.Code = forms::RunProgram(harness, Velumo);
       report.Exited = !sim.Stopped();
       report.Windows = harness.WindowsOpened();
       report.Took = desk_.Now() - start;
-      const bool sent = write(fds[1], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
-      _exit(sent ? 0 : 4);
+      return std::string(reinterpret_cast<const char*>(&report), sizeof report);
+    });
+    if (!child.Error.empty()) return Fail("harness", child.Error);
+    if (WIFSIGNALED(child.Status)) {
+      return Fail("crash", "the second copy died of signal " + std::to_string(WTERMSIG(child.Status)));
     }
-    close(fds[1]);
+    if (!WIFEXITED(child.Status) || WEXITSTATUS(child.Status) != 0 || child.Output.size() != sizeof(CopyReport)) {
+      return Fail("crash", "the second copy's process failed (status " + std::to_string(child.Status) + ")");
+    }
     CopyReport report;
-    ssize_t got;
-    while ((got = read(fds[0], &report, sizeof report)) < 0 && errno == EINTR) {
-    }
-    close(fds[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFSIGNALED(status)) return Fail("crash", "the second copy died of signal " + std::to_string(WTERMSIG(status)));
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || got != static_cast<ssize_t>(sizeof report)) {
-      return Fail("crash", "the second copy's process failed (status " + std::to_string(status) + ")");
-    }
+    std::memcpy(&report, child.Output.data(), sizeof report);
     if (!report.Exited) return Fail("second-copy", "the second copy was still running a second later");
     if (report.Code != 0) return Fail("exit", "the second copy exited with " + std::to_string(report.Code));
     if (report.Windows != 0) return Fail("second-copy", "the second copy opened a window");
@@ -717,37 +703,17 @@ Verdict Check(const Sequence& sequence) {
 }
 
 Verdict CheckIsolated(const Sequence& sequence) {
-  int fds[2];
-  if (pipe(fds) != 0) return {"harness", std::string("pipe: ") + std::strerror(errno)};
-  const pid_t pid = fork();
-  if (pid < 0) return {"harness", std::string("fork: ") + std::strerror(errno)};
-  if (pid == 0) {
-    close(fds[0]);
+  const velumo_sim::ChildResult child = velumo_sim::RunInChild([&] {
     const Verdict v = Check(sequence);
     std::ostringstream out;
     out << v.Actions << ' ' << v.Events << ' ' << v.Ended << ' ' << v.ByClick << ' ' << v.Boxes << ' ' << v.Copies
         << ' ' << v.Kind << '\n'
         << v.Failure;
-    const std::string text = out.str();
-    for (std::size_t done = 0; done < text.size();) {
-      const ssize_t n = write(fds[1], text.data() + done, text.size() - done);
-      if (n <= 0) _exit(1);
-      done += static_cast<std::size_t>(n);
-    }
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+    return out.str();
+  });
+  if (!child.Error.empty()) return {"harness", child.Error};
+  const int status = child.Status;
+  const std::string& text = child.Output;
   if (WIFSIGNALED(status)) return {"crash", "died of signal " + std::to_string(WTERMSIG(status))};
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     return {"crash", "the checking process failed (status " + std::to_string(status) + ")"};

@@ -3,13 +3,11 @@
 #include <forms/Forms.h>
 
 #include <Velumo.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <sstream>
-#include <system_error>
+#include <stdexcept>
 
+#include "Child.h"
 #include "Trace.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -47,35 +45,15 @@ void RunCopy(Desk& desk, int copy, const Scenario& scenario, std::ostream& out);
 // and its lines join the trace at the instant it started.
 void StartSecondCopy(Desk& desk, const Scenario& scenario, std::ostream& out) {
   out.flush();
-  int fds[2];
-  if (pipe(fds) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
-  const pid_t pid = fork();
-  if (pid < 0) throw std::system_error(errno, std::generic_category(), "fork");
-  if (pid == 0) {
-    close(fds[0]);
+  const ChildResult child = RunInChild([&] {
     std::ostringstream lines;
     Scenario alone = scenario;
     alone.Actions.clear();
     RunCopy(desk, 2, alone, lines);
-    const std::string text = lines.str();
-    for (std::size_t done = 0; done < text.size();) {
-      const ssize_t n = write(fds[1], text.data() + done, text.size() - done);
-      if (n <= 0) _exit(1);
-      done += static_cast<std::size_t>(n);
-    }
-    _exit(0);
-  }
-  close(fds[1]);
-  char buffer[4096];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    out.write(buffer, n);
-  }
-  close(fds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+    return lines.str();
+  });
+  if (!child.Error.empty()) throw std::runtime_error("second copy: " + child.Error);
+  out << child.Output;
 }
 
 void Schedule(SimPlatform& platform, Desk& desk, const Scenario& scenario, std::ostream& out) {
