@@ -9,22 +9,20 @@ TLabel::TLabel(TForm* owner) : TControl(owner), form_(owner) { owner->RegisterLa
 
 void TLabel::SetCaption(std::string caption) {
   if (caption == caption_) return;
-  std::string old = std::exchange(caption_, std::move(caption));
+  const std::string old = std::exchange(caption_, std::move(caption));
   if (Loading()) return;
-  const TRect box = BoundsRect();
-  if (autoSize_) StoreBounds(MeasuredBounds());
-  if (autoSize_ && BoundsRect() == box) {
-    // Same box, so the same place for the text: its unchanged beginning is drawn where it was.
-    // The repaint starts one character early, for glyphs that reach into their neighbour.
-    std::size_t same = 0;
-    while (same < old.size() && same < caption_.size() && old[same] == caption_[same]) ++same;
-    const std::string kept = caption_.substr(0, same > 0 ? same - 1 : 0);
-    const int start = kept.empty() ? 0 : Application->Native().MeasureText(Application->Font(font_), kept).Width;
-    Repaint({box.Left + start, box.Top, box.Width - start, box.Height});
-  } else {
-    Repaint(box);
-    Repaint(BoundsRect());
+  if (!autoSize_ || MeasuredBounds() != BoundsRect()) {
+    Redraw();
+    return;
   }
+  // Same box, so the same place for the text: its unchanged beginning is drawn where it was.
+  // The repaint starts one character early, for glyphs that reach into their neighbour.
+  std::size_t same = 0;
+  while (same < old.size() && same < caption_.size() && old[same] == caption_[same]) ++same;
+  const std::string kept = caption_.substr(0, same > 0 ? same - 1 : 0);
+  const int start = kept.empty() ? 0 : Application->Native().MeasureText(Application->Font(font_), kept).Width;
+  const TRect& box = BoundsRect();
+  Repaint({box.Left + start, box.Top, box.Width - start, box.Height});
   Changed();
 }
 
