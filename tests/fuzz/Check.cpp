@@ -18,6 +18,7 @@
 #include "Harness.h"
 #include "Input.h"
 #include "Oracle.h"
+#include "ProgramForms.h"
 
 namespace velumo_fuzz {
 
@@ -100,15 +101,10 @@ class Runner {
     }
   }
 
-  forms::WindowId WindowOf(int form) const {
-    const forms::TForm* f = FormOf(form);
-    return f ? f->Handle() : 0;
-  }
-
   // As velumo-sim carries a step out.
   void Perform(const Action& action) {
     if (const auto* m = std::get_if<Mouse>(&action)) {
-      const forms::WindowId window = WindowOf(m->Form);
+      const forms::WindowId window = velumo_sim::WindowOf(m->Form);
       if (!window) return;
       const auto button = m->Right ? forms::TMouseButton::mbRight : forms::TMouseButton::mbLeft;
       switch (m->What) {

@@ -5,14 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "Unit1.h"
-#include "Unit2.h"
-
 namespace velumo_fuzz {
 
 namespace {
-
-constexpr Micros kMs = 1000;
 
 // The fade-out that input starts at `wake` ends at this instant. The fade-out timer (5 ms) is
 // first due 10 ms later and fires on the next 15.625 ms tick, T1; on that tick the fade-in, if
@@ -29,10 +24,6 @@ Micros FadeOutEnd(Micros wake) {
 }
 
 }  // namespace
-
-forms::TForm* FormOf(int form) {
-  return form == 1 ? static_cast<forms::TForm*>(Form1) : static_cast<forms::TForm*>(Form2);
-}
 
 Oracle::Oracle(const Sequence& s) : twoForms_(s.Monitors.size() >= 2) {
   for (std::size_t i = 0; i < 2 && i < s.Monitors.size(); ++i) window_[i] = s.Monitors[i];
@@ -55,7 +46,7 @@ int Oracle::WindowAt(int x, int y) const {
 }
 
 const forms::TControl* Oracle::ControlAt(int form, int x, int y) {
-  const forms::TForm* f = FormOf(form);
+  const forms::TForm* f = velumo_sim::FormOf(form);
   if (x < 0 || y < 0 || x >= f->Width() || y >= f->Height()) return nullptr;
   const auto& labels = f->Labels();
   for (auto it = labels.rbegin(); it != labels.rend(); ++it) {

@@ -16,12 +16,10 @@
 #include <vector>
 
 #include "Input.h"
+#include "ProgramForms.h"
 #include "Sequence.h"
 
 namespace velumo_fuzz {
-
-// The program's form number 1 or 2, or null while it has none.
-forms::TForm* FormOf(int form);
 
 class Oracle {
  public:
@@ -44,7 +42,7 @@ class Oracle {
   };
 
   bool HasForm(int form) const { return form == 1 || twoForms_; }
-  forms::WindowId Handle(int form) const { return FormOf(form)->Handle(); }
+  forms::WindowId Handle(int form) const { return velumo_sim::FormOf(form)->Handle(); }
   // The window under a desktop point, 0 for none.
   int WindowAt(int x, int y) const;
   static const forms::TControl* ControlAt(int form, int x, int y);

@@ -6,19 +6,15 @@
 
 #include <forms/Forms.h>
 
+#include <SimFonts.h>
+
 #include <map>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Printers.h"
 #include "Trace.h"
-
-namespace forms {
-inline void PrintTo(const TRect& r, std::ostream* os) {
-  *os << r.Width << "x" << r.Height << "+" << r.Left << "+" << r.Top;
-}
-}  // namespace forms
 
 namespace velumo_test {
 
@@ -26,24 +22,10 @@ namespace velumo_test {
 constexpr double kTick = 15.625;
 constexpr double Tick(int k) { return k * kTick; }
 
-// The width of a text in the clock font at 96 dpi: space 39, digits 85, ':' and '.' 45,
-// capitals 90, anything else 75.
+// The width of a text in the clock font at 96 dpi (Tahoma, bold, 133 pixels high), as the
+// simulated desk measures it.
 inline int ClockTextWidth(std::string_view text) {
-  int width = 0;
-  for (const char c : text) {
-    if (c == ' ') {
-      width += 39;
-    } else if (c >= '0' && c <= '9') {
-      width += 85;
-    } else if (c == ':' || c == '.') {
-      width += 45;
-    } else if (c >= 'A' && c <= 'Z') {
-      width += 90;
-    } else {
-      width += 75;
-    }
-  }
-  return width;
+  return forms::sim::MeasureSimText({"Tahoma", -133, true}, text).Width;
 }
 
 // The lines of a trace that satisfy keep, in order.

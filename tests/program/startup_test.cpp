@@ -228,7 +228,7 @@ TEST(program, SecondCopyEndsAtOnceAndLeavesTheFirstUnchanged) {
 // The guard holds the name while the program runs and closes its handle at the end, so the
 // program starts normally again afterwards.
 TEST(program, SecondCopyStartsNormallyAfterTheFirstHasEnded) {
-  forms::sim::Desk desk({{0, 0, 1024, 768}}, DefaultStart());
+  forms::sim::Desk desk({{0, 0, 1024, 768}}, velumo_sim::DefaultStart());
   {
     forms::sim::SimPlatform first(desk, 1);
     bool held = false;
