@@ -82,6 +82,9 @@ class Process {
   // returns the exit code. Clears the log before and the hooks after. Once per process: a
   // simulated process whose loop has ended stays ended.
   int Run(std::function<void()> main, double stopMs = 10'000, forms::TApplicationObserver* observer = nullptr);
+  // Runs the usual main block: one TTestForm read from design, then the application's loop.
+  int RunForm(TTestForm*& form, const std::string& design, double stopMs = 10'000,
+              forms::TApplicationObserver* observer = nullptr);
 
   // The simulated window of a form; the form must have been shown.
   forms::sim::SimWindow& Window(const forms::TForm& form);

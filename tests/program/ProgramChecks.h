@@ -9,6 +9,7 @@
 #include <SimFonts.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,13 @@ inline double FirstTime(const std::vector<TraceLine>& lines, const std::string& 
   }
   return -1;
 }
+
+// A desk for a parameterised test, named after what it tries.
+struct DeskCase {
+  const char* Name;
+  std::vector<forms::TRect> Monitors;
+};
+inline void PrintTo(const DeskCase& c, std::ostream* os) { *os << c.Name; }
 
 // Names the cases of a parameterised test after their Name field.
 struct ByName {
