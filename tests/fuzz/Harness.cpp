@@ -1,17 +1,15 @@
 #include "Harness.h"
 
+#include "Notation.h"
+
 namespace velumo_fuzz {
 
 using forms::TRect;
 using forms::TShiftState;
 using forms::WindowId;
+using velumo_sim::GeometryText;
 
 namespace {
-
-std::string Text(const TRect& r) {
-  return std::to_string(r.Width) + "x" + std::to_string(r.Height) + "+" + std::to_string(r.Left) + "+" +
-         std::to_string(r.Top);
-}
 
 bool Inside(const TRect& inner, const TRect& outer) {
   return inner.IsEmpty() || (inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right() <= outer.Right() &&
@@ -24,13 +22,16 @@ class CheckingCanvas final : public forms::Canvas {
   CheckingCanvas(forms::Canvas& inner, const TRect& area, std::function<void(const std::string&)> fail)
       : inner_(inner), area_(area), fail_(std::move(fail)) {}
   void FillRect(const TRect& rect, forms::TColor color) override {
-    if (!Inside(rect, area_)) fail_("filled " + Text(rect) + " outside the area painted, " + Text(area_));
+    if (!Inside(rect, area_)) {
+      fail_("filled " + GeometryText(rect) + " outside the area painted, " + GeometryText(area_));
+    }
     inner_.FillRect(rect, color);
   }
   void DrawString(forms::FontId font, int x, int y, std::string_view text, forms::TColor color,
                   const TRect& clip) override {
     if (!Inside(clip, area_)) {
-      fail_("drew '" + std::string(text) + "' clipped to " + Text(clip) + " outside the area painted, " + Text(area_));
+      fail_("drew '" + std::string(text) + "' clipped to " + GeometryText(clip) + " outside the area painted, " +
+            GeometryText(area_));
     }
     inner_.DrawString(font, x, y, text, color, clip);
   }
@@ -175,8 +176,8 @@ void Harness::Paint(WindowId window, forms::Canvas& canvas, const TRect& area) {
   }
   const TRect client{0, 0, it->second.Params.Bounds.Width, it->second.Params.Bounds.Height};
   if (area.IsEmpty() || !Inside(area, client)) {
-    fail_("paint",
-          "painted " + Text(area) + " on window " + std::to_string(window) + ", whose client area is " + Text(client));
+    fail_("paint", "painted " + GeometryText(area) + " on window " + std::to_string(window) +
+                       ", whose client area is " + GeometryText(client));
   }
   CheckingCanvas checking(canvas, area, [this, window](const std::string& what) {
     fail_("paint", "window " + std::to_string(window) + " " + what);
