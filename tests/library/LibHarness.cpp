@@ -3,9 +3,10 @@
 #include <forms/Program.h>
 
 #include <cmath>
-#include <cstdio>
 #include <deque>
 #include <stdexcept>
+
+#include "Notation.h"
 
 namespace libtest {
 
@@ -31,16 +32,6 @@ std::string ShiftText(forms::TShiftState shift) {
   add(forms::ssShift, "Shift");
   add(forms::ssAlt, "Alt");
   add(forms::ssCtrl, "Ctrl");
-  return text;
-}
-
-// Milliseconds as the tests write them: 500, 109.375.
-std::string MsText(double ms) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.3f", ms);
-  std::string text = buffer;
-  while (text.back() == '0') text.pop_back();
-  if (text.back() == '.') text.pop_back();
   return text;
 }
 
@@ -103,7 +94,7 @@ void TTestForm::MouseMoved(forms::TObject* Sender, forms::TShiftState, int X, in
 }
 
 void TTestForm::TimerTimer(forms::TObject* Sender) {
-  Log().push_back(NameOf(Sender) + ".Timer @" + MsText(Current().NowMs()));
+  Log().push_back(NameOf(Sender) + ".Timer @" + velumo_sim::MillisecondsText(Current().Desk().Now()));
   if (TheHooks().OnTimer) TheHooks().OnTimer(Sender);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -238,30 +239,39 @@ TEST(program, RelocationReadsTheMonitorAfresh) {
   EXPECT_EQ(checks, 4);
 }
 
+// Runs the desk through the first four relocations and after each hands check the time and
+// date labels on the last monitor covered. With two monitors, Form1's labels must lie on
+// monitor 0 as usual all the while.
+void AfterFourRelocations(const std::vector<TRect>& monitors,
+                          const std::function<void(const TLabel& time, const TLabel& date)>& check) {
+  SimRun run(monitors);
+  const bool two = monitors.size() > 1;
+  int checks = 0;
+  for (int k = 0; k < 4; ++k) {
+    run.At(Relocation(k) + 1, [&] {
+      ++checks;
+      check(two ? *Form2->Label3 : *Form1->Label1, two ? *Form2->Label4 : *Form1->Label2);
+      if (two) {
+        EXPECT_EQ(Misplaced(monitors[0], *Form1->Label1, *Form1->Label2, true), "");
+      }
+    });
+  }
+  EXPECT_EQ(run.Run(Relocation(3) + 2), std::nullopt);
+  EXPECT_EQ(checks, 4);
+}
+
 class Narrow : public testing::TestWithParam<DeskCase> {};
 
 // A label that is not narrower than its monitor less 20 (in every case here the date, and the
-// time as well) goes to left 10, there and on every
-// later relocation; the other rules still hold.
+// time as well) goes to left 10, there and on every later relocation; the other rules still
+// hold.
 TEST_P(Narrow, PutsALabelThatDoesNotFitAtTen) {
   const DeskCase& c = GetParam();
-  SimRun run(c.Monitors);
-  int checks = 0;
-  auto check = [&] {
-    ++checks;
-    const TRect& last = c.Monitors.back();
-    const TLabel& time = c.Monitors.size() > 1 ? *Form2->Label3 : *Form1->Label1;
-    const TLabel& date = c.Monitors.size() > 1 ? *Form2->Label4 : *Form1->Label2;
+  AfterFourRelocations(c.Monitors, [&](const TLabel& time, const TLabel& date) {
     EXPECT_EQ(time.Left(), 10);
     EXPECT_EQ(date.Left(), 10);
-    EXPECT_EQ(Misplaced(last, time, date, true), "");
-    if (c.Monitors.size() > 1) {
-      EXPECT_EQ(Misplaced(c.Monitors[0], *Form1->Label1, *Form1->Label2, true), "");
-    }
-  };
-  for (int k = 0; k < 4; ++k) run.At(Relocation(k) + 1, check);
-  EXPECT_EQ(run.Run(Relocation(3) + 2), std::nullopt);
-  EXPECT_EQ(checks, 4);
+    EXPECT_EQ(Misplaced(c.Monitors.back(), time, date, true), "");
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(program, Narrow,
@@ -277,22 +287,9 @@ class Short : public testing::TestWithParam<DeskCase> {};
 // program runs on through the following relocations.
 TEST_P(Short, PutsTheDateAsFarAsItCan) {
   const DeskCase& c = GetParam();
-  SimRun run(c.Monitors);
-  int checks = 0;
-  auto check = [&] {
-    ++checks;
-    const TRect& last = c.Monitors.back();
-    const bool two = c.Monitors.size() > 1;
-    const TLabel& time = two ? *Form2->Label3 : *Form1->Label1;
-    const TLabel& date = two ? *Form2->Label4 : *Form1->Label2;
-    EXPECT_EQ(Misplaced(last, time, date, false), "");
-    if (two) {
-      EXPECT_EQ(Misplaced(c.Monitors[0], *Form1->Label1, *Form1->Label2, true), "");
-    }
-  };
-  for (int k = 0; k < 4; ++k) run.At(Relocation(k) + 1, check);
-  EXPECT_EQ(run.Run(Relocation(3) + 2), std::nullopt);
-  EXPECT_EQ(checks, 4);
+  AfterFourRelocations(c.Monitors, [&](const TLabel& time, const TLabel& date) {
+    EXPECT_EQ(Misplaced(c.Monitors.back(), time, date, false), "");
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(program, Short,

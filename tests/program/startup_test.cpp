@@ -7,6 +7,7 @@
 #include <Velumo.h>
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "ProgramChecks.h"
 #include "SimRun.h"
@@ -33,35 +34,25 @@ TEST_P(Cover, WindowsLieExactlyOnMonitorsZeroAndOne) {
     ASSERT_NE(Form1, nullptr);
     const auto& windows = run.Platform().Windows();
     ASSERT_EQ(windows.size(), std::min<std::size_t>(c.Monitors.size(), 2));
+    auto covers = [&](const forms::TForm& form, const forms::TLabel& brand,
+                      std::initializer_list<const forms::TLabel*> labels, const TRect& m) {
+      const forms::sim::SimWindow& window = windows.at(form.Handle());
+      EXPECT_EQ(form.BoundsRect(), m);
+      EXPECT_EQ(window.Params.Bounds, m);
+      EXPECT_TRUE(window.Visible);
+      EXPECT_EQ(brand.BoundsRect(), (TRect{0, m.Height / 2 - 100, m.Width, 200}));
+      EXPECT_EQ(window.Params.Cursor, forms::crNone);
+      EXPECT_EQ(form.Cursor(), forms::crNone) << form.Name();
+      for (const forms::TLabel* label : labels) EXPECT_EQ(label->Cursor(), forms::crNone) << label->Name();
+    };
 
-    const TRect& m0 = c.Monitors[0];
-    EXPECT_EQ(Form1->BoundsRect(), m0);
-    EXPECT_EQ(windows.at(Form1->Handle()).Params.Bounds, m0);
-    EXPECT_TRUE(windows.at(Form1->Handle()).Visible);
-    EXPECT_EQ(Form1->Label3->BoundsRect(), (TRect{0, m0.Height / 2 - 100, m0.Width, 200}));
-    EXPECT_EQ(windows.at(Form1->Handle()).Params.Cursor, forms::crNone);
-    for (const forms::TControl* control :
-         {static_cast<forms::TControl*>(Form1), static_cast<forms::TControl*>(Form1->Label1),
-          static_cast<forms::TControl*>(Form1->Label2), static_cast<forms::TControl*>(Form1->Label3)}) {
-      EXPECT_EQ(control->Cursor(), forms::crNone) << control->Name();
-    }
-
+    covers(*Form1, *Form1->Label3, {Form1->Label1, Form1->Label2, Form1->Label3}, c.Monitors[0]);
     if (c.Monitors.size() == 1) {
       EXPECT_EQ(Form2, nullptr);
       return;
     }
     ASSERT_NE(Form2, nullptr);
-    const TRect& m1 = c.Monitors[1];
-    EXPECT_EQ(Form2->BoundsRect(), m1);
-    EXPECT_EQ(windows.at(Form2->Handle()).Params.Bounds, m1);
-    EXPECT_TRUE(windows.at(Form2->Handle()).Visible);
-    EXPECT_EQ(Form2->Label1->BoundsRect(), (TRect{0, m1.Height / 2 - 100, m1.Width, 200}));
-    EXPECT_EQ(windows.at(Form2->Handle()).Params.Cursor, forms::crNone);
-    for (const forms::TControl* control :
-         {static_cast<forms::TControl*>(Form2), static_cast<forms::TControl*>(Form2->Label3),
-          static_cast<forms::TControl*>(Form2->Label4), static_cast<forms::TControl*>(Form2->Label1)}) {
-      EXPECT_EQ(control->Cursor(), forms::crNone) << control->Name();
-    }
+    covers(*Form2, *Form2->Label1, {Form2->Label3, Form2->Label4, Form2->Label1}, c.Monitors[1]);
   });
   EXPECT_EQ(run.Run(100), std::nullopt);
   EXPECT_TRUE(checked);
