@@ -370,9 +370,25 @@ class Harness final : public forms::Platform, public forms::PlatformEvents {
     Call();
     sim_.SetWindowBounds(window, bounds);
   }
-  void SetWindowAlpha(WindowId window, forms::BYTE alpha) override {
+  void SetWindowCaption(WindowId window, std::string_view caption) override {
     Call();
-    sim_.SetWindowAlpha(window, alpha);
+    sim_.SetWindowCaption(window, caption);
+  }
+  void SetWindowColor(WindowId window, forms::TColor color) override {
+    Call();
+    sim_.SetWindowColor(window, color);
+  }
+  void SetWindowBorderless(WindowId window, bool borderless) override {
+    Call();
+    sim_.SetWindowBorderless(window, borderless);
+  }
+  void SetWindowStayOnTop(WindowId window, bool stayOnTop) override {
+    Call();
+    sim_.SetWindowStayOnTop(window, stayOnTop);
+  }
+  void SetWindowAlpha(WindowId window, bool layered, forms::BYTE alpha) override {
+    Call();
+    sim_.SetWindowAlpha(window, layered, alpha);
   }
   void SetWindowCursor(WindowId window, forms::TCursor cursor) override {
     Call();
@@ -427,7 +443,7 @@ class Harness final : public forms::Platform, public forms::PlatformEvents {
     Call();
     return sim_.MonitorRect(monitor);
   }
-  forms::MutexResult CreateNamedMutex(std::string_view name, bool initialOwner) override {
+  forms::NamedMutex CreateNamedMutex(std::string_view name, bool initialOwner) override {
     Call();
     return sim_.CreateNamedMutex(name, initialOwner);
   }
