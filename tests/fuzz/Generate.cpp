@@ -7,7 +7,6 @@ namespace velumo_fuzz {
 
 namespace {
 
-constexpr Micros kMs = 1000;
 constexpr Micros kSecond = 1'000'000;
 
 forms::TRect Size(Random& r) {

@@ -8,21 +8,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "Notation.h"
+
 namespace velumo_fuzz {
 
-namespace {
+using velumo_sim::GeometryText;
+using velumo_sim::MillisecondsText;
 
-// Microseconds as milliseconds with only the decimals they need: 1000, 15.625, 0.001.
-std::string Milliseconds(Micros us) {
-  std::string text = std::to_string(us / 1000);
-  if (const Micros fraction = us % 1000; fraction != 0) {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, ".%03lld", static_cast<long long>(fraction));
-    text += digits;
-    while (text.back() == '0') text.pop_back();
-  }
-  return text;
-}
+namespace {
 
 std::string Seconds(Micros us) {
   const Micros magnitude = us < 0 ? -us : us;
@@ -34,11 +27,6 @@ std::string Seconds(Micros us) {
     while (text.back() == '0') text.pop_back();
   }
   return text;
-}
-
-std::string Geometry(const forms::TRect& r) {
-  auto offset = [](int v) { return v < 0 ? std::to_string(v) : "+" + std::to_string(v); };
-  return std::to_string(r.Width) + "x" + std::to_string(r.Height) + offset(r.Left) + offset(r.Top);
 }
 
 std::string StartText(forms::TDateTime t) {
@@ -62,7 +50,7 @@ std::string EventText(const Action& action) {
   if (std::holds_alternative<SecondCopy>(action)) return "second-copy";
   if (const auto* j = std::get_if<JumpClock>(&action)) return "jump-clock " + Seconds(j->By);
   const auto& c = std::get<MonitorChange>(action);
-  return "monitor " + std::to_string(c.Index) + " " + (c.Rect ? Geometry(*c.Rect) : "gone");
+  return "monitor " + std::to_string(c.Index) + " " + (c.Rect ? GeometryText(*c.Rect) : "gone");
 }
 
 // A word as a POSIX shell reads it back.
@@ -181,12 +169,12 @@ bool MonitorsValid(const Sequence& sequence) {
 
 std::vector<std::string> Arguments(const Sequence& sequence) {
   std::string monitors;
-  for (const forms::TRect& r : sequence.Monitors) monitors += (monitors.empty() ? "" : ",") + Geometry(r);
+  for (const forms::TRect& r : sequence.Monitors) monitors += (monitors.empty() ? "" : ",") + GeometryText(r);
   std::vector<std::string> args = {
-      "--monitors", monitors, "--start", StartText(sequence.Start), "--run", Milliseconds(sequence.Run)};
+      "--monitors", monitors, "--start", StartText(sequence.Start), "--run", MillisecondsText(sequence.Run)};
   for (const Step& step : sequence.Steps) {
     args.push_back("--at");
-    args.push_back(Milliseconds(step.At) + ":" + EventText(step.What));
+    args.push_back(MillisecondsText(step.At) + ":" + EventText(step.What));
   }
   return args;
 }
@@ -236,6 +224,6 @@ std::variant<Sequence, std::string> ParseCommandLine(const std::string& line) {
   }
 }
 
-std::string Describe(const Step& step) { return Milliseconds(step.At) + ":" + EventText(step.What); }
+std::string Describe(const Step& step) { return MillisecondsText(step.At) + ":" + EventText(step.What); }
 
 }  // namespace velumo_fuzz

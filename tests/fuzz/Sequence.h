@@ -11,11 +11,14 @@
 #include <variant>
 #include <vector>
 
+#include "DefaultStart.h"
+
 namespace velumo_fuzz {
 
 using forms::sim::Micros;
 
-// The system tick every timer fires on, in microseconds.
+// Times in microseconds: a millisecond, and the system tick every timer fires on.
+constexpr Micros kMs = 1000;
 constexpr Micros kTick = 15'625;
 
 struct Mouse {
@@ -54,7 +57,7 @@ struct Step {
 
 struct Sequence {
   std::vector<forms::TRect> Monitors{{0, 0, 1024, 768}};
-  forms::TDateTime Start = forms::EncodeDateTime(2009, 1, 5, 9, 3, 7, 0);
+  forms::TDateTime Start = velumo_sim::DefaultStart();
   Micros Run = 2'000'000;
   std::vector<Step> Steps;  // in order of time; steps of one instant run in this order
   bool operator==(const Sequence& o) const {

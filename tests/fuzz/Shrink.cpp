@@ -6,9 +6,6 @@ namespace velumo_fuzz {
 
 namespace {
 
-constexpr Micros kMs = 1000;
-const forms::TDateTime kPlainStart = forms::EncodeDateTime(2009, 1, 5, 9, 3, 7, 0);
-
 class Shrinker {
  public:
   Shrinker(const Sequence& failing, const Checker& check, std::size_t maxTries)
@@ -141,9 +138,9 @@ class Shrinker {
         progress = Try(std::move(c)) || progress;
       }
     }
-    if (best_.Start.Milliseconds != kPlainStart.Milliseconds) {
+    if (best_.Start.Milliseconds != velumo_sim::DefaultStart().Milliseconds) {
       Sequence c = best_;
-      c.Start = kPlainStart;
+      c.Start = velumo_sim::DefaultStart();
       if (!Try(std::move(c))) {
         Sequence whole = best_;
         whole.Start.Milliseconds = whole.Start.Milliseconds / 1000 * 1000;

@@ -126,7 +126,7 @@ TEST(fuzz, ShrinkingLeavesOnlyWhatTheFailureNeeds) {
   EXPECT_EQ(shrunk.Smallest.Steps[0], (Step{1'200'000, Key{"q"}}));
   EXPECT_EQ(shrunk.Smallest.Monitors, (std::vector<forms::TRect>{{0, 0, 1024, 768}}));
   EXPECT_LE(shrunk.Smallest.Run, 1'300'000);
-  EXPECT_EQ(shrunk.Smallest.Start.Milliseconds, forms::EncodeDateTime(2009, 1, 5, 9, 3, 7, 0).Milliseconds);
+  EXPECT_EQ(shrunk.Smallest.Start.Milliseconds, velumo_sim::DefaultStart().Milliseconds);
 }
 
 }  // namespace

@@ -131,6 +131,16 @@ int Process::Run(std::function<void()> main, double stopMs, forms::TApplicationO
   return code;
 }
 
+int Process::RunForm(TTestForm*& form, const std::string& design, double stopMs,
+                     forms::TApplicationObserver* observer) {
+  return Run(
+      [&] {
+        CreateTestForm(form, design);
+        forms::Application->Run();
+      },
+      stopMs, observer);
+}
+
 forms::sim::SimWindow& Process::Window(const forms::TForm& form) { return platform_->Windows().at(form.Handle()); }
 
 double Process::NowMs() const { return static_cast<double>(desk_.Now()) / 1000; }

@@ -11,16 +11,11 @@
 
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
-namespace forms {
-// Rectangles as GoogleTest prints them in a failure.
-inline void PrintTo(const TRect& r, std::ostream* os) {
-  *os << "{" << r.Left << ", " << r.Top << ", " << r.Width << ", " << r.Height << "}";
-}
-}  // namespace forms
+#include "DefaultStart.h"
+#include "Printers.h"
 
 namespace libtest {
 
@@ -75,7 +70,7 @@ struct CountingObserver final : forms::TApplicationObserver {
 class Process {
  public:
   explicit Process(std::vector<forms::TRect> monitors = {{0, 0, 1024, 768}},
-                   forms::TDateTime start = forms::EncodeDateTime(2009, 1, 5, 9, 3, 7, 0));
+                   forms::TDateTime start = velumo_sim::DefaultStart());
   ~Process();
 
   forms::sim::Desk& Desk() { return desk_; }
@@ -87,6 +82,9 @@ class Process {
   // returns the exit code. Clears the log before and the hooks after. Once per process: a
   // simulated process whose loop has ended stays ended.
   int Run(std::function<void()> main, double stopMs = 10'000, forms::TApplicationObserver* observer = nullptr);
+  // Runs the usual main block: one TTestForm read from design, then the application's loop.
+  int RunForm(TTestForm*& form, const std::string& design, double stopMs = 10'000,
+              forms::TApplicationObserver* observer = nullptr);
 
   // The simulated window of a form; the form must have been shown.
   forms::sim::SimWindow& Window(const forms::TForm& form);

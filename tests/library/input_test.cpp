@@ -62,14 +62,6 @@ const std::string kDesign = R"(object Form1: TTestForm
 end
 )";
 
-// Runs the form of kDesign until `untilMs`; the test schedules its steps beforehand.
-void RunForm(Process& p, TTestForm*& form, double untilMs = 1000) {
-  p.Run([&] {
-    CreateTestForm(form, kDesign);
-    forms::Application->Run();
-  }, untilMs);
-}
-
 Strings Clicks() {
   Strings clicks;
   for (const std::string& e : Log()) {
@@ -99,7 +91,7 @@ TEST(Mouse, TheTopmostVisibleControlUnderThePointerGetsMovesInItsOwnCoordinates)
     p.At(100 + 10.0 * i, [&, c = cases[i]] { p.Move(*form, c.X, c.Y); });
     expected.push_back(cases[i].Event);
   }
-  RunForm(p, form);
+  p.RunForm(form, kDesign, 1000);
   EXPECT_EQ(Log(), expected);
 }
 
@@ -122,7 +114,7 @@ TEST(Mouse, AControlPressedWithTheLeftButtonKeepsEveryEventUntilRelease) {
       [&] { p.Move(*form, 111, 110); },
   };
   for (std::size_t i = 0; i < steps.size(); ++i) p.At(100 + 10.0 * i, steps[i]);
-  RunForm(p, form);
+  p.RunForm(form, kDesign, 1000);
   EXPECT_EQ(Log(), (Strings{"Label1.MouseMove 10,10", "Label1.MouseMove 500,400", "Label1.MouseMove -150,-120",
                             "Label1.MouseMove 200,100", "Label2.MouseMove 101,50", "Form1.MouseMove 50,50",
                             "Form1.MouseMove 110,110", "Label1.MouseMove 11,10"}));
@@ -160,7 +152,7 @@ TEST(Mouse, AClickIsALeftReleaseOverTheControlWhereItWasPressed) {
       for (const Point& m : c.Moves) p.Move(*form, m.X, m.Y);
       p.Release(*form, c.Release.X, c.Release.Y, c.Button);
     });
-    RunForm(p, form, 200);
+    p.RunForm(form, kDesign, 200);
     EXPECT_EQ(Clicks(), c.Clicks);
   }
 }
@@ -179,7 +171,7 @@ TEST(Mouse, ADoubleClickIsOneClick) {
       p.At(t, [&] { p.Press(*form, x, y); });
       p.At(t + 50, [&] { p.Release(*form, x, y); });
     }
-    RunForm(p, form);
+    p.RunForm(form, kDesign, 1000);
     EXPECT_EQ(Log(), (Strings{click}));
   }
 }
@@ -214,7 +206,7 @@ TEST(Keys, KeyDownForEveryKeyThenKeyPressOnlyForATypedCharacter) {
     Process p;
     TTestForm* form = nullptr;
     for (std::size_t i = 0; i < c.Keys.size(); ++i) p.At(100 + 10.0 * i, [&p, k = c.Keys[i]] { p.Key(k); });
-    RunForm(p, form, 200);
+    p.RunForm(form, kDesign, 200);
     EXPECT_EQ(Log(), c.Events);
   }
 }
@@ -265,10 +257,7 @@ TEST(MessageBox, FormsGetNoInputWhileItIsUpAndTimersKeepTicking) {
   ScheduleBoxAndInput(p, form);
   p.At(300, [&] { p.Key("Return"); });  // the box's OK button
   p.At(400, [&] { p.Key("b"); });
-  p.Run([&] {
-    CreateTestForm(form, WithTimer());
-    forms::Application->Run();
-  }, 450, &observer);
+  p.RunForm(form, WithTimer(), 450, &observer);
   EXPECT_EQ(Log(), (Strings{"Timer1.Timer @109.375", "Timer1.Timer @218.75", "box returned @300",
                             "Timer1.Timer @328.125", "Form1.KeyDown 66", "Form1.KeyPress 98",
                             "Timer1.Timer @437.5"}));
@@ -282,10 +271,7 @@ TEST(MessageBox, QuittingTheLoopUnderItClosesIt) {
   ScheduleBoxAndInput(p, form);
   p.At(300, [&] { form->Close(); });
   p.At(400, [&] { Log().push_back("after the end"); });
-  const int code = p.Run([&] {
-    CreateTestForm(form, WithTimer());
-    forms::Application->Run();
-  });
+  const int code = p.RunForm(form, WithTimer());
   EXPECT_EQ(code, 0);
   EXPECT_FALSE(p.Platform().Stopped());
   EXPECT_FALSE(p.Platform().MessageBoxUp());
@@ -320,7 +306,7 @@ TEST(Pointer, ShapeFollowsTheControlUnderItAndChangesShowAsWindowsShowsThem) {
       shapes[i] = p.Platform().PointerShape();
     });
   }
-  RunForm(p, form);
+  p.RunForm(form, kDesign, 1000);
   for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(shapes[i], steps[i].Shape) << steps[i].Name;
 }
 
@@ -334,7 +320,7 @@ TEST(Pointer, ALabelWithTheDefaultCursorShowsTheFormsCursor) {
     form->SetCursor(forms::crNone);
     afterFormChange = p.Platform().PointerShape();
   });
-  RunForm(p, form, 200);
+  p.RunForm(form, kDesign, 200);
   EXPECT_EQ(overLabel, forms::crArrow);
   EXPECT_EQ(afterFormChange, forms::crNone);
 }

@@ -90,10 +90,7 @@ TEST(Captions, AChangedCaptionRepaintsOnlyTheLabelsOldAndNewBoxes) {
       invalid = w.Invalid;
     });
     p.At(200, [&] { painted = p.Window(*form).Painted; });
-    p.Run([&] {
-      CreateTestForm(form, kLabels);
-      forms::Application->Run();
-    }, 300, &observer);
+    p.RunForm(form, kLabels, 300, &observer);
     EXPECT_EQ(bounds, c.Bounds);
     EXPECT_EQ(invalid, c.Repaint);
     EXPECT_EQ(painted, c.Repaint);
@@ -126,10 +123,7 @@ TEST(Captions, AClockTickRepaintsOnlyTheCharactersThatChanged) {
       form->Label1->SetCaption(c.To);
       invalid = p.Window(*form).Invalid;
     });
-    p.Run([&] {
-      CreateTestForm(form, kLabels);
-      forms::Application->Run();
-    }, 300);
+    p.RunForm(form, kLabels, 300);
     EXPECT_EQ(invalid, c.Repaint);
   }
 }
@@ -163,10 +157,7 @@ TEST(Labels, MovingShowingOrHidingALabelRepaintsOnlyItsOldAndNewBoxes) {
       c.Change(*form);
       invalid = p.Window(*form).Invalid;
     });
-    p.Run([&] {
-      CreateTestForm(form, kLabels);
-      forms::Application->Run();
-    }, 200);
+    p.RunForm(form, kLabels, 200);
     EXPECT_EQ(invalid, c.Repaint);
   }
 }
@@ -181,10 +172,7 @@ TEST(Captions, TransparentTextIsCentredAcrossTheBoxAndDrawnFromItsTop) {
     form->Label3->SetCaption("0");
   });
   p.At(200, [&] { drawn = p.Window(*form).Drawn; });
-  p.Run([&] {
-    CreateTestForm(form, kLabels);
-    forms::Application->Run();
-  }, 300);
+  p.RunForm(form, kLabels, 300);
   ASSERT_EQ(drawn.size(), 2u);
   EXPECT_EQ(drawn[0].Text, "00:00");  // auto-sized: the box is the text
   EXPECT_EQ(drawn[0].X, 100);
@@ -205,10 +193,7 @@ TEST(Captions, AFontColourChangeRepaintsTheLabel) {
     form->Label1->SetFont(font);
     invalid = p.Window(*form).Invalid;
   });
-  p.Run([&] {
-    CreateTestForm(form, kLabels);
-    forms::Application->Run();
-  }, 200);
+  p.RunForm(form, kLabels, 200);
   EXPECT_EQ(invalid, (std::vector<TRect>{{100, 100, 170, 160}}));
 }
 
@@ -231,10 +216,7 @@ TEST(Alpha, AppliedAtOnceOnChangeAndNotWhenUnchanged) {
     EXPECT_EQ(w.Params.Alpha, 0);
     EXPECT_EQ(observer.Alpha, 2);
   });
-  p.Run([&] {
-    CreateTestForm(form, kLabels);
-    forms::Application->Run();
-  }, 200, &observer);
+  p.RunForm(form, kLabels, 200, &observer);
 }
 
 TEST(Captions, ANewCaptionIsMeasuredOnceAndPaintingMeasuresNothing) {
@@ -355,10 +337,7 @@ TEST(Timers, ANewIntervalRestartsTheCountAndNoOpChangesDoNothing) {
         c.At300(*form->Timer1);
       });
     }
-    p.Run([&] {
-      CreateTestForm(form, WithInterval(c.Interval));
-      forms::Application->Run();
-    }, c.UntilMs, &observer);
+    p.RunForm(form, WithInterval(c.Interval), c.UntilMs, &observer);
     EXPECT_EQ(Log(), c.Fires);
     if (c.At300) {
       EXPECT_EQ(observer.Timers, c.Reports);
@@ -369,8 +348,7 @@ TEST(Timers, ANewIntervalRestartsTheCountAndNoOpChangesDoNothing) {
 TEST(Timers, TimersOfOneTickFireInTheOrderTheDesignCreatesThem) {
   Process p;
   TTestForm* form = nullptr;
-  p.Run([&] {
-    CreateTestForm(form, R"(object Form1: TTestForm
+  p.RunForm(form, R"(object Form1: TTestForm
   Visible = True
   object Timer2: TTimer
     Interval = 100
@@ -381,9 +359,7 @@ TEST(Timers, TimersOfOneTickFireInTheOrderTheDesignCreatesThem) {
     OnTimer = TimerTimer
   end
 end
-)");
-    forms::Application->Run();
-  }, 110);
+)", 110);
   EXPECT_EQ(Log(), (std::vector<std::string>{"Timer2.Timer @109.375", "Timer1.Timer @109.375"}));
 }
 

@@ -114,7 +114,7 @@ int RunBody(SimPlatform& platform, std::function<void()> body) {
 }
 
 TEST(SimDesk, NamedObjectsAreSharedByProcessesAndReleasedWhenAProcessEnds) {
-  Desk desk({{0, 0, 1024, 768}}, EncodeDateTime(2009, 1, 5, 9, 3, 7, 0));
+  Desk desk({{0, 0, 1024, 768}}, velumo_sim::DefaultStart());
   std::optional<SimPlatform> first(std::in_place, desk, 1);
   SimPlatform second(desk, 2);
   RunBody(*first, [] {

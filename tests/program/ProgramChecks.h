@@ -6,19 +6,16 @@
 
 #include <forms/Forms.h>
 
+#include <SimFonts.h>
+
 #include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Printers.h"
 #include "Trace.h"
-
-namespace forms {
-inline void PrintTo(const TRect& r, std::ostream* os) {
-  *os << r.Width << "x" << r.Height << "+" << r.Left << "+" << r.Top;
-}
-}  // namespace forms
 
 namespace velumo_test {
 
@@ -26,24 +23,10 @@ namespace velumo_test {
 constexpr double kTick = 15.625;
 constexpr double Tick(int k) { return k * kTick; }
 
-// The width of a text in the clock font at 96 dpi: space 39, digits 85, ':' and '.' 45,
-// capitals 90, anything else 75.
+// The width of a text in the clock font at 96 dpi (Tahoma, bold, 133 pixels high), as the
+// simulated desk measures it.
 inline int ClockTextWidth(std::string_view text) {
-  int width = 0;
-  for (const char c : text) {
-    if (c == ' ') {
-      width += 39;
-    } else if (c >= '0' && c <= '9') {
-      width += 85;
-    } else if (c == ':' || c == '.') {
-      width += 45;
-    } else if (c >= 'A' && c <= 'Z') {
-      width += 90;
-    } else {
-      width += 75;
-    }
-  }
-  return width;
+  return forms::sim::MeasureSimText({"Tahoma", -133, true}, text).Width;
 }
 
 // The lines of a trace that satisfy keep, in order.
@@ -73,6 +56,13 @@ inline double FirstTime(const std::vector<TraceLine>& lines, const std::string& 
   }
   return -1;
 }
+
+// A desk for a parameterised test, named after what it tries.
+struct DeskCase {
+  const char* Name;
+  std::vector<forms::TRect> Monitors;
+};
+inline void PrintTo(const DeskCase& c, std::ostream* os) { *os << c.Name; }
 
 // Names the cases of a parameterised test after their Name field.
 struct ByName {

@@ -238,19 +238,13 @@ TEST(program, RelocationReadsTheMonitorAfresh) {
   EXPECT_EQ(checks, 4);
 }
 
-struct NarrowCase {
-  const char* Name;
-  std::vector<TRect> Monitors;
-};
-void PrintTo(const NarrowCase& c, std::ostream* os) { *os << c.Name; }
-
-class Narrow : public testing::TestWithParam<NarrowCase> {};
+class Narrow : public testing::TestWithParam<DeskCase> {};
 
 // A label that is not narrower than its monitor less 20 (in every case here the date, and the
 // time as well) goes to left 10, there and on every
 // later relocation; the other rules still hold.
 TEST_P(Narrow, PutsALabelThatDoesNotFitAtTen) {
-  const NarrowCase& c = GetParam();
+  const DeskCase& c = GetParam();
   SimRun run(c.Monitors);
   int checks = 0;
   auto check = [&] {
@@ -271,24 +265,18 @@ TEST_P(Narrow, PutsALabelThatDoesNotFitAtTen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(program, Narrow,
-                         testing::Values(NarrowCase{"NarrowerThanBoth", {{0, 0, 500, 768}}},
-                                         NarrowCase{"TimeBoundExactlyZero", {{0, 0, 620, 768}}},
-                                         NarrowCase{"NarrowSecondMonitor", {{0, 0, 1024, 768}, {1024, 0, 500, 768}}}),
+                         testing::Values(DeskCase{"NarrowerThanBoth", {{0, 0, 500, 768}}},
+                                         DeskCase{"TimeBoundExactlyZero", {{0, 0, 620, 768}}},
+                                         DeskCase{"NarrowSecondMonitor", {{0, 0, 1024, 768}, {1024, 0, 500, 768}}}),
                          ByName());
 
-struct ShortCase {
-  const char* Name;
-  std::vector<TRect> Monitors;
-};
-void PrintTo(const ShortCase& c, std::ostream* os) { *os << c.Name; }
-
-class Short : public testing::TestWithParam<ShortCase> {};
+class Short : public testing::TestWithParam<DeskCase> {};
 
 // A monitor too short to part the labels (with 160-pixel labels, below 421 pixels) does not
 // stop the program: the date goes as far from the time as the monitor allows, and the
 // program runs on through the following relocations.
 TEST_P(Short, PutsTheDateAsFarAsItCan) {
-  const ShortCase& c = GetParam();
+  const DeskCase& c = GetParam();
   SimRun run(c.Monitors);
   int checks = 0;
   auto check = [&] {
@@ -308,11 +296,11 @@ TEST_P(Short, PutsTheDateAsFarAsItCan) {
 }
 
 INSTANTIATE_TEST_SUITE_P(program, Short,
-                         testing::Values(ShortCase{"FourHundred", {{0, 0, 1024, 400}}},
-                                         ShortCase{"OnePixelShort", {{0, 0, 1024, 420}}},
-                                         ShortCase{"BoundExactlyZero", {{0, 0, 1024, 180}}},
-                                         ShortCase{"LowerThanALabel", {{0, 0, 1024, 100}}},
-                                         ShortCase{"ShortSecondMonitor", {{0, 0, 1024, 768}, {1024, 0, 1024, 400}}}),
+                         testing::Values(DeskCase{"FourHundred", {{0, 0, 1024, 400}}},
+                                         DeskCase{"OnePixelShort", {{0, 0, 1024, 420}}},
+                                         DeskCase{"BoundExactlyZero", {{0, 0, 1024, 180}}},
+                                         DeskCase{"LowerThanALabel", {{0, 0, 1024, 100}}},
+                                         DeskCase{"ShortSecondMonitor", {{0, 0, 1024, 768}, {1024, 0, 1024, 400}}}),
                          ByName());
 
 }  // namespace

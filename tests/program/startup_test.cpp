@@ -19,19 +19,13 @@ using forms::TRect;
 
 namespace {
 
-struct CoverCase {
-  const char* Name;
-  std::vector<TRect> Monitors;
-};
-void PrintTo(const CoverCase& c, std::ostream* os) { *os << c.Name; }
-
-class Cover : public testing::TestWithParam<CoverCase> {};
+class Cover : public testing::TestWithParam<DeskCase> {};
 
 // Form1 lies exactly on monitor 0 and Form2, when there is more than one monitor, on monitor
 // 1; nothing else is covered. Each brand label spans its monitor and sits at height/2 - 100,
 // and the pointer is hidden over every window and label.
 TEST_P(Cover, WindowsLieExactlyOnMonitorsZeroAndOne) {
-  const CoverCase& c = GetParam();
+  const DeskCase& c = GetParam();
   SimRun run(c.Monitors);
   bool checked = false;
   run.At(1, [&] {
@@ -74,11 +68,11 @@ TEST_P(Cover, WindowsLieExactlyOnMonitorsZeroAndOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(program, Cover,
-    testing::Values(CoverCase{"One", {{0, 0, 1024, 768}}},
-                    CoverCase{"Two769High", {{0, 0, 1024, 769}, {1024, 0, 1280, 1024}}},
-                    CoverCase{"ThreeOnlyTwoCovered", {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}, {3200, 0, 1024, 768}}},
-                    CoverCase{"SecondLeftOfAndAbove", {{0, 0, 1920, 1080}, {-1280, -200, 1280, 1023}}},
-                    CoverCase{"FirstAtNegativeCoordinates", {{-800, -100, 800, 601}, {0, 0, 1024, 768}}}),
+    testing::Values(DeskCase{"One", {{0, 0, 1024, 768}}},
+                    DeskCase{"Two769High", {{0, 0, 1024, 769}, {1024, 0, 1280, 1024}}},
+                    DeskCase{"ThreeOnlyTwoCovered", {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}, {3200, 0, 1024, 768}}},
+                    DeskCase{"SecondLeftOfAndAbove", {{0, 0, 1920, 1080}, {-1280, -200, 1280, 1023}}},
+                    DeskCase{"FirstAtNegativeCoordinates", {{-800, -100, 800, 601}, {0, 0, 1024, 768}}}),
     ByName());
 
 // The pointer stays hidden over the windows and their labels through the fade-in and the
@@ -135,13 +129,7 @@ TEST(program, ShowOrderForm2IsLaidOutBeforeForm1) {
   EXPECT_EQ(lines[form1Placed].T, 0);
 }
 
-struct MainFormCase {
-  const char* Name;
-  std::vector<TRect> Monitors;
-};
-void PrintTo(const MainFormCase& c, std::ostream* os) { *os << c.Name; }
-
-class MainForm : public testing::TestWithParam<MainFormCase> {};
+class MainForm : public testing::TestWithParam<DeskCase> {};
 
 // The first form whose creation completes is the main window: Form1 with one monitor, Form2
 // (created inside Form1's OnCreate) with two. Closing the main window ends the program;
@@ -168,8 +156,8 @@ TEST_P(MainForm, ClosingTheMainWindowEndsTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(program, MainForm,
-                         testing::Values(MainFormCase{"One", {{0, 0, 1024, 768}}},
-                                         MainFormCase{"Two", {{0, 0, 1024, 768}, {1024, 0, 1024, 768}}}),
+                         testing::Values(DeskCase{"One", {{0, 0, 1024, 768}}},
+                                         DeskCase{"Two", {{0, 0, 1024, 768}, {1024, 0, 1024, 768}}}),
                          ByName());
 
 // The monitor list is taken once: a monitor plugged in later gets no window, and one that
@@ -228,7 +216,7 @@ TEST(program, SecondCopyEndsAtOnceAndLeavesTheFirstUnchanged) {
 // The guard holds the name while the program runs and closes its handle at the end, so the
 // program starts normally again afterwards.
 TEST(program, SecondCopyStartsNormallyAfterTheFirstHasEnded) {
-  forms::sim::Desk desk({{0, 0, 1024, 768}}, DefaultStart());
+  forms::sim::Desk desk({{0, 0, 1024, 768}}, velumo_sim::DefaultStart());
   {
     forms::sim::SimPlatform first(desk, 1);
     bool held = false;

@@ -5,6 +5,7 @@
 #include <forms/Forms.h>
 
 #include "ProgramChecks.h"
+#include "ProgramForms.h"
 #include "SimRun.h"
 #include "Trace.h"
 #include "Unit1.h"
@@ -12,13 +13,12 @@
 
 using namespace velumo_test;
 using forms::TRect;
+using velumo_sim::WindowOf;
 
 namespace {
 
 const std::vector<TRect> kOne = {{0, 0, 1024, 768}};
 const std::vector<TRect> kTwo = {{0, 0, 1024, 768}, {1024, 0, 1024, 768}};
-
-forms::WindowId WindowOf(int form) { return form == 1 ? Form1->Handle() : Form2->Handle(); }
 
 struct Point {
   int Form;

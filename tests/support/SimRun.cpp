@@ -7,20 +7,14 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "Unit1.h"
-#include "Unit2.h"
+#include "ProgramForms.h"
 
 namespace velumo_test {
 
 forms::sim::Micros Us(double ms) { return std::llround(ms * 1000); }
 double Ms(forms::sim::Micros us) { return static_cast<double>(us) / 1000; }
 
-namespace {
-forms::WindowId WindowOf(int form) {
-  const forms::TForm* f = form == 1 ? static_cast<forms::TForm*>(Form1) : static_cast<forms::TForm*>(Form2);
-  return f ? f->Handle() : 0;
-}
-}  // namespace
+using velumo_sim::WindowOf;
 
 SimRun::SimRun(std::vector<forms::TRect> monitors, forms::TDateTime start)
     : desk_(std::move(monitors), start), platform_(desk_, 1) {}

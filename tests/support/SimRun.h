@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
-namespace velumo_test {
+#include "DefaultStart.h"
 
-inline forms::TDateTime DefaultStart() { return forms::EncodeDateTime(2009, 1, 5, 9, 3, 7, 0); }
+namespace velumo_test {
 
 class SimRun {
  public:
-  explicit SimRun(std::vector<forms::TRect> monitors = {{0, 0, 1024, 768}}, forms::TDateTime start = DefaultStart());
+  explicit SimRun(std::vector<forms::TRect> monitors = {{0, 0, 1024, 768}},
+                  forms::TDateTime start = velumo_sim::DefaultStart());
 
   forms::sim::Desk& Desk() { return desk_; }
   forms::sim::SimPlatform& Platform() { return platform_; }

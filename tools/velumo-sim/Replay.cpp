@@ -8,9 +8,8 @@
 #include <stdexcept>
 
 #include "Child.h"
+#include "ProgramForms.h"
 #include "Trace.h"
-#include "Unit1.h"
-#include "Unit2.h"
 
 namespace velumo_sim {
 
@@ -18,11 +17,6 @@ namespace {
 
 using forms::sim::Desk;
 using forms::sim::SimPlatform;
-
-forms::WindowId WindowOf(int form) {
-  const forms::TForm* f = form == 1 ? static_cast<forms::TForm*>(Form1) : static_cast<forms::TForm*>(Form2);
-  return f ? f->Handle() : 0;
-}
 
 void Mouse(SimPlatform& platform, const MouseEvent& e) {
   const forms::WindowId window = WindowOf(e.Form);

@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "DefaultStart.h"
+
 namespace velumo_sim {
 
 using forms::sim::Micros;
@@ -44,7 +46,7 @@ struct TimedAction {
 
 struct Scenario {
   std::vector<forms::TRect> Monitors{{0, 0, 1024, 768}};
-  forms::TDateTime Start = forms::EncodeDateTime(2009, 1, 5, 9, 3, 7, 0);
+  forms::TDateTime Start = DefaultStart();
   Micros Run = 2'000'000;
   std::vector<TimedAction> Actions;
 };

@@ -5,21 +5,11 @@
 #include <cstdio>
 #include <utility>
 
+#include "Notation.h"
+
 namespace velumo_sim {
 
 namespace {
-
-// Milliseconds with as many decimals as they need: 0, 15.625, 31.25.
-std::string Milliseconds(forms::sim::Micros us) {
-  std::string text = std::to_string(us / 1000);
-  if (const auto fraction = us % 1000; fraction != 0) {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, ".%03lld", static_cast<long long>(fraction < 0 ? -fraction : fraction));
-    text += digits;
-    while (text.back() == '0') text.pop_back();
-  }
-  return text;
-}
 
 std::string Quoted(std::string_view text) {
   std::string out = "\"";
@@ -68,7 +58,7 @@ class Trace::Line {
 Trace::Trace(std::ostream& out, forms::sim::SimPlatform& platform) : out_(out), platform_(platform) {}
 
 Trace::Line Trace::Begin(std::string_view event) {
-  std::string start = "{\"t\":" + Milliseconds(platform_.TheDesk().Now());
+  std::string start = "{\"t\":" + MillisecondsText(platform_.TheDesk().Now());
   if (platform_.Copy() != 1) start += ",\"copy\":" + std::to_string(platform_.Copy());
   Line line(finished_ ? nullptr : &out_, std::move(start));
   line.Text("ev", event);
