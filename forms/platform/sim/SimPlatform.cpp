@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include <DirtyRects.h>
+
 #include "SimFonts.h"
 
 namespace forms::sim {

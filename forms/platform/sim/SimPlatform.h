@@ -14,6 +14,7 @@
 
 #include <DoubleClicks.h>
 #include <TickTimers.h>
+
 #include "SimDesk.h"
 #include "SimKeyboard.h"
 

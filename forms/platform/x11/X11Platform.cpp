@@ -18,6 +18,7 @@
 #include <DirtyRects.h>
 #include <DoubleClicks.h>
 #include <TickTimers.h>
+
 #include "X11Guard.h"
 #include "X11Keys.h"
 #include "X11MessageBox.h"
