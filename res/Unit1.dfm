@@ -85,7 +85,7 @@ object Form1: TForm1
     Height = 200
     Alignment = taCenter
     AutoSize = False
-    Caption = 'velumo.example'
+    Caption = 'velumo.test'
     Color = clBlack
     Font.Charset = ANSI_CHARSET
     Font.Color = clTeal

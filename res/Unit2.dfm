@@ -71,7 +71,7 @@ object Form2: TForm2
     Height = 200
     Alignment = taCenter
     AutoSize = False
-    Caption = 'velumo.example'
+    Caption = 'velumo.test'
     Color = clBlack
     Font.Charset = ANSI_CHARSET
     Font.Color = clTeal

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Display.h"
 #include "Resources.h"
 #include "Unit2.h"
 
@@ -92,54 +93,22 @@ std::string TwoDigits(WORD Value) {
   return text.size() == 1 ? "0" + text : text;
 }
 
-void CoverMonitor(TForm& Form, int Monitor, int& StartX, int& StartY, TLabel& Time, TLabel& Date, TLabel& Brand) {
-  StartX = 0;
-  StartY = 0;
-  const TMonitor& monitor = *Screen->Monitors(Monitor);
-  Form.SetLeft(monitor.Left());
-  Form.SetTop(monitor.Top());
-  Form.SetClientWidth(monitor.Width());
-  Form.SetClientHeight(monitor.Height());
-  Brand.SetWidth(monitor.Width());
-  Brand.SetLeft(0);
-  Brand.SetTop(monitor.Height() / 2 - Brand.Height() / 2);
-  Form.SetCursor(crNone);
-  Time.SetCursor(crNone);
-  Date.SetCursor(crNone);
-  Brand.SetCursor(crNone);
-}
-
-void WakeOnMouseMove(int& StartX, int& StartY, int X, int Y) {
-  if (StartX == 0 && StartY == 0) {
-    StartX = X;
-    StartY = Y;
-    return;
-  }
-  if (X >= StartX - 20 && X <= StartX + 20 && Y >= StartY - 20 && Y <= StartY + 20) return;
-  Form1->Timer3blenderaus->SetEnabled(true);
-}
-
-void CloseDisplay() {
-  Form1->Close();
-  if (Screen->MonitorCount() > 1) Form2->Close();
-}
-
 void TForm1::FormCreate(TObject*) {
-  if (Screen->MonitorCount() > 1) Application->CreateForm(Form2);
+  if (SecondMonitor()) Application->CreateForm(Form2);
 }
 
 void TForm1::FormShow(TObject*) { CoverMonitor(*Form1, 0, StartMouseX, StartMouseY, *Label1, *Label2, *Label3); }
 
 void TForm1::FormClick(TObject*) {
   CloseDisplay();
-  Form1->Timer3blenderaus->SetEnabled(true);
+  StartFadeOut();
 }
 
-void TForm1::FormKeyDown(TObject*, WORD&, TShiftState) { Form1->Timer3blenderaus->SetEnabled(true); }
+void TForm1::FormKeyDown(TObject*, WORD&, TShiftState) { StartFadeOut(); }
 
 void TForm1::FormKeyPress(TObject*, char&) {
   ShowMessage("FormKeyPress");
-  Form1->Timer3blenderaus->SetEnabled(true);
+  StartFadeOut();
 }
 
 void TForm1::FormMouseMove(TObject*, TShiftState, int X, int Y) { WakeOnMouseMove(StartMouseX, StartMouseY, X, Y); }
@@ -167,7 +136,7 @@ void TForm1::Timer1Timer(TObject*) {
   Label1->SetCaption(TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second));
   Label2->SetCaption(std::string(kWeekdays[weekday - 1]) + " " + TwoDigits(day) + "." + TwoDigits(month) + "." +
                      TwoDigits(YearOfCentury(year)));
-  if (Screen->MonitorCount() > 1) {
+  if (SecondMonitor()) {
     Form2->Label3->SetCaption(Label1->Caption());
     Form2->Label4->SetCaption(Label2->Caption());
   }
@@ -177,7 +146,7 @@ void TForm1::Timer2blenderTimer(TObject*) {
   const BYTE a = Form1->AlphaBlendValue();
   if (a < 240) {
     Form1->SetAlphaBlendValue(static_cast<BYTE>(a + 5));
-    if (Screen->MonitorCount() >= 2) Form2->SetAlphaBlendValue(static_cast<BYTE>(Form2->AlphaBlendValue() + 5));
+    if (SecondMonitor()) Form2->SetAlphaBlendValue(static_cast<BYTE>(Form2->AlphaBlendValue() + 5));
     return;
   }
   Timer4->SetInterval(300000);
@@ -185,7 +154,7 @@ void TForm1::Timer2blenderTimer(TObject*) {
   Label1->SetVisible(true);
   Label2->SetVisible(true);
   Label3->SetVisible(false);
-  if (Screen->MonitorCount() > 1) {
+  if (SecondMonitor()) {
     Form2->Label3->SetVisible(true);
     Form2->Label4->SetVisible(true);
     Form2->Label1->SetVisible(false);
@@ -198,7 +167,7 @@ void TForm1::Timer3blenderausTimer(TObject*) {
   Label1->SetCursor(crArrow);
   Label2->SetCursor(crArrow);
   Label3->SetCursor(crArrow);
-  if (Screen->MonitorCount() > 1) {
+  if (SecondMonitor()) {
     Form2->SetCursor(crArrow);
     Form2->Label3->SetCursor(crArrow);
     Form2->Label4->SetCursor(crArrow);
@@ -207,7 +176,7 @@ void TForm1::Timer3blenderausTimer(TObject*) {
   const BYTE a = Form1->AlphaBlendValue();
   if (a > 50) {
     Form1->SetAlphaBlendValue(static_cast<BYTE>(a - 50));
-    if (Screen->MonitorCount() >= 2) Form2->SetAlphaBlendValue(static_cast<BYTE>(Form2->AlphaBlendValue() - 50));
+    if (SecondMonitor()) Form2->SetAlphaBlendValue(static_cast<BYTE>(Form2->AlphaBlendValue() - 50));
     return;
   }
   CloseDisplay();
@@ -218,5 +187,5 @@ void TForm1::Timer4Timer(TObject*) {
   DecodeTime(Now(), hour, minute, second, millisecond);
   for (int stir = 0; stir <= second; ++stir) Random();
   PlaceClock(*Screen->Monitors(0), *Label1, *Label2);
-  if (Screen->MonitorCount() > 1) PlaceClock(*Screen->Monitors(1), *Form2->Label3, *Form2->Label4);
+  if (SecondMonitor()) PlaceClock(*Screen->Monitors(1), *Form2->Label3, *Form2->Label4);
 }

@@ -38,13 +38,3 @@ extern TForm1* Form1;
 
 // The decimal text of Value, with a "0" in front when it has one digit only.
 std::string TwoDigits(forms::WORD Value);
-
-// What both windows do when shown: reset the mouse reference, cover the monitor, centre the
-// brand text across it and hide the pointer over the window and its labels.
-void CoverMonitor(forms::TForm& Form, int Monitor, int& StartX, int& StartY, forms::TLabel& Time,
-                  forms::TLabel& Date, forms::TLabel& Brand);
-// The mouse test of either window: the first point seen becomes the reference; a move of more
-// than 20 pixels from it, on either axis, starts the fade-out.
-void WakeOnMouseMove(int& StartX, int& StartY, int X, int Y);
-// Closes Form1, then Form2 if there is one; the pair ends the program.
-void CloseDisplay();

@@ -1,7 +1,7 @@
 #include "Unit2.h"
 
+#include "Display.h"
 #include "Resources.h"
-#include "Unit1.h"
 
 using namespace forms;
 
@@ -31,12 +31,12 @@ void TForm2::FormShow(TObject*) { CoverMonitor(*this, 1, StartMouseX, StartMouse
 
 void TForm2::FormClick(TObject*) {
   CloseDisplay();
-  Form1->Timer3blenderaus->SetEnabled(true);
+  StartFadeOut();
 }
 
-void TForm2::FormKeyDown(TObject*, WORD&, TShiftState) { Form1->Timer3blenderaus->SetEnabled(true); }
+void TForm2::FormKeyDown(TObject*, WORD&, TShiftState) { StartFadeOut(); }
 
-void TForm2::FormKeyPress(TObject*, char&) { Form1->Timer3blenderaus->SetEnabled(true); }
+void TForm2::FormKeyPress(TObject*, char&) { StartFadeOut(); }
 
 void TForm2::FormMouseMove(TObject*, TShiftState, int X, int Y) { WakeOnMouseMove(StartMouseX, StartMouseY, X, Y); }
 

@@ -63,10 +63,10 @@ class LoadedForms final : public TApplicationObserver {
     static const LabelDesign kLabels[] = {
         {"Form1", "Label1", {80, 80, 39, 160}, true, " ", false},
         {"Form1", "Label2", {-16, 352, 39, 160}, true, " ", false},
-        {"Form1", "Label3", {0, 224, 772, 200}, false, "velumo.example", true},
+        {"Form1", "Label3", {0, 224, 772, 200}, false, "velumo.test", true},
         {"Form2", "Label3", {72, 96, 39, 160}, true, " ", false},
         {"Form2", "Label4", {72, 312, 39, 160}, true, " ", false},
-        {"Form2", "Label1", {104, 200, 393, 200}, false, "velumo.example", true},
+        {"Form2", "Label1", {104, 200, 393, 200}, false, "velumo.test", true},
     };
     std::vector<std::string> names;
     for (const TLabel* label : f.Labels()) names.push_back(label->Name());

@@ -1,19 +1,56 @@
-#include <forms/Dialogs.h>
 #include <forms/Forms.h>
 
 #include "DesignReader.h"
+#include "Runtime.h"
 
 namespace forms {
 
-TApplication::TApplication(Platform& platform, TApplicationObserver* observer)
-    : TComponent(nullptr), platform_(platform), observer_(observer) {
-  platform_.SetEventSink(this);
+TApplication* Application = nullptr;
+
+// What the backend reports, routed to the forms; the program never sees this side.
+class TApplication::Events final : public PlatformEvents {
+ public:
+  explicit Events(TApplication& app) : app_(app) {}
+
+  void Paint(WindowId window, Canvas& canvas, const TRect& area) override {
+    if (TForm* form = app_.FormOf(window)) form->Paint(canvas, area);
+  }
+  void MouseMove(WindowId window, int x, int y, TShiftState shift) override {
+    if (TForm* form = app_.InputForm(window)) form->MouseMove(x, y, shift);
+  }
+  void MouseDown(WindowId window, TMouseButton button, int x, int y, TShiftState shift) override {
+    if (TForm* form = app_.InputForm(window)) form->MouseDown(button, x, y, shift);
+  }
+  void MouseUp(WindowId window, TMouseButton button, int x, int y, TShiftState shift) override {
+    if (TForm* form = app_.InputForm(window)) form->MouseUp(button, x, y, shift);
+  }
+  void KeyDown(WindowId window, WORD key, TShiftState shift) override {
+    if (TForm* form = app_.InputForm(window)) form->KeyDown(key, shift);
+  }
+  void KeyChar(WindowId window, char ch) override {
+    if (TForm* form = app_.InputForm(window)) form->KeyChar(ch);
+  }
+  void CloseRequested(WindowId window) override {
+    if (TForm* form = app_.InputForm(window)) form->Close();
+  }
+  void TimerFired(TimerId timer) override {
+    if (app_.terminated_) return;
+    if (auto it = app_.timers_.find(timer); it != app_.timers_.end()) it->second->Fire();
+  }
+
+ private:
+  TApplication& app_;
+};
+
+TApplication::TApplication(TApplicationObserver* observer)
+    : observer_(observer), events_(std::make_unique<Events>(*this)) {
+  Native().SetEventSink(events_.get());
 }
 
 TApplication::~TApplication() {
   DestroyForms();
-  for (const auto& [face, id] : fonts_) platform_.CloseFont(id);
-  platform_.SetEventSink(nullptr);
+  for (const auto& [face, id] : fonts_) Native().CloseFont(id);
+  Native().SetEventSink(nullptr);
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> clearReference) {
@@ -21,7 +58,7 @@ void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> clea
 }
 
 void TApplication::Build(TForm& form, const TDesignBinder& design) {
-  ReadDesign(form, design, platform_.DefaultTextHeight());
+  ReadDesign(form, design, Native().DefaultTextHeight());
   if (observer_) observer_->FormLoaded(form);
   if (form.OnCreate) form.OnCreate(&form);
   if (!mainForm_) mainForm_ = &form;
@@ -29,16 +66,16 @@ void TApplication::Build(TForm& form, const TDesignBinder& design) {
 }
 
 void TApplication::Run() {
-  if (!terminated_) platform_.RunLoop();
+  if (!terminated_) Native().RunLoop();
 }
 
 void TApplication::Terminate() {
   terminated_ = true;
-  platform_.QuitLoop();
+  Native().QuitLoop();
 }
 
 std::string TApplication::Title() const {
-  std::string name = platform_.ExecutablePath();
+  std::string name = Native().ExecutablePath();
   if (const auto slash = name.find_last_of("/\\"); slash != std::string::npos) name.erase(0, slash + 1);
   if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
   return name;
@@ -48,7 +85,7 @@ void TApplication::MessageBox(std::string_view text) {
   const std::string caption = Title();
   if (observer_) observer_->MessageBoxShown(text, caption);
   modal_ = true;
-  platform_.ShowMessageBox(text, caption);
+  Native().ShowMessageBox(text, caption);
   modal_ = false;
   if (observer_) observer_->MessageBoxClosed();
 }
@@ -68,7 +105,7 @@ FontId TApplication::Font(const TFont& font) {
   for (const auto& [known, id] : fonts_) {
     if (known == face) return id;
   }
-  const FontId id = platform_.OpenFont(face);
+  const FontId id = Native().OpenFont(face);
   fonts_.emplace_back(face, id);
   return id;
 }
@@ -81,49 +118,16 @@ TimerId TApplication::AddTimer(TTimer* timer) {
 
 void TApplication::RemoveTimer(TimerId id) { timers_.erase(id); }
 
-TForm* TApplication::InputForm(WindowId window) {
-  if (modal_) return nullptr;  // the display takes no input while a modal box is up
+TForm* TApplication::FormOf(WindowId window) {
   for (const OwnedForm& owned : forms_) {
     if (owned.form->Handle() == window) return owned.form.get();
   }
   return nullptr;
 }
 
-void TApplication::Paint(WindowId window, Canvas& canvas, const TRect& area) {
-  for (const OwnedForm& owned : forms_) {
-    if (owned.form->Handle() == window) owned.form->Paint(canvas, area);
-  }
+TForm* TApplication::InputForm(WindowId window) {
+  if (modal_) return nullptr;  // the display takes no input while a modal box is up
+  return FormOf(window);
 }
-
-void TApplication::MouseMove(WindowId window, int x, int y, TShiftState shift) {
-  if (TForm* form = InputForm(window)) form->MouseMove(x, y, shift);
-}
-
-void TApplication::MouseDown(WindowId window, TMouseButton button, int x, int y, TShiftState shift) {
-  if (TForm* form = InputForm(window)) form->MouseDown(button, x, y, shift);
-}
-
-void TApplication::MouseUp(WindowId window, TMouseButton button, int x, int y, TShiftState shift) {
-  if (TForm* form = InputForm(window)) form->MouseUp(button, x, y, shift);
-}
-
-void TApplication::KeyDown(WindowId window, WORD key, TShiftState shift) {
-  if (TForm* form = InputForm(window)) form->KeyDown(key, shift);
-}
-
-void TApplication::KeyChar(WindowId window, char ch) {
-  if (TForm* form = InputForm(window)) form->KeyChar(ch);
-}
-
-void TApplication::CloseRequested(WindowId window) {
-  if (TForm* form = InputForm(window)) form->Close();
-}
-
-void TApplication::TimerFired(TimerId timer) {
-  if (terminated_) return;
-  if (auto it = timers_.find(timer); it != timers_.end()) it->second->Fire();
-}
-
-void ShowMessage(std::string_view text) { Application->MessageBox(text); }
 
 }  // namespace forms

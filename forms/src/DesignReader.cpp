@@ -9,11 +9,9 @@
 
 namespace forms {
 
-namespace {
-
-class Reader {
+class DesignReader {
  public:
-  Reader(TForm& form, const TDesignBinder& design) : form_(form), design_(design) {}
+  DesignReader(TForm& form, const TDesignBinder& design) : form_(form), design_(design) {}
 
   void Read(int platformTextHeight) {
     const DesignObject root = Parse();
@@ -25,7 +23,7 @@ class Reader {
     if (designTextHeight_ != platformTextHeight) {
       for (TLabel* label : labels_) Scale(*label, platformTextHeight, designTextHeight_);
     }
-    for (TLabel* label : labels_) label->AdjustBounds();
+    for (TLabel* label : labels_) label->Loaded();
     form_.SetLoading(false);
     for (TLabel* label : labels_) label->SetLoading(false);
     for (TTimer* timer : timers_) {
@@ -50,13 +48,13 @@ class Reader {
   void ReadComponent(const DesignObject& object) {
     if (!object.Children.empty()) Fail(object.Children.front().Line, "components do not nest");
     if (object.ClassName == "TLabel") {
-      TLabel* label = form_.Add<TLabel>();
+      TLabel* label = form_.AddLabel();
       Start(*label, object);
       if (!design_.BindLabel(form_, object.Name, label)) Fail(object.Line, "the form has no TLabel field " + object.Name);
       for (const DesignProperty& p : object.Properties) LabelProperty(*label, p);
       labels_.push_back(label);
     } else if (object.ClassName == "TTimer") {
-      TTimer* timer = form_.Add<TTimer>();
+      TTimer* timer = form_.AddTimer();
       Start(*timer, object);
       if (!design_.BindTimer(form_, object.Name, timer)) Fail(object.Line, "the form has no TTimer field " + object.Name);
       for (const DesignProperty& p : object.Properties) TimerProperty(*timer, p);
@@ -255,10 +253,8 @@ class Reader {
   int designTextHeight_ = 13;
 };
 
-}  // namespace
-
 void ReadDesign(TForm& form, const TDesignBinder& design, int platformTextHeight) {
-  Reader(form, design).Read(platformTextHeight);
+  DesignReader(form, design).Read(platformTextHeight);
 }
 
 }  // namespace forms

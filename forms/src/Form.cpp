@@ -1,21 +1,70 @@
 #include <forms/Forms.h>
 
-namespace forms {
+#include "Runtime.h"
 
-TForm::TForm(TComponent* owner) : TControl(owner) { StoreVisible(false); }  // shown only when its design says so
+namespace forms {
 
 TForm::~TForm() {
   // Components go first: a timer still ticking must not find its form half destroyed.
   labels_.clear();
   components_.clear();
-  if (handle_ != 0) Application->Native().DestroyWindow(handle_);
+  if (handle_ != 0) Native().DestroyWindow(handle_);
+}
+
+TLabel* TForm::AddLabel() {
+  auto label = std::make_unique<TLabel>(*this);
+  TLabel* raw = label.get();
+  components_.push_back(std::move(label));
+  labels_.push_back(raw);
+  return raw;
+}
+
+TTimer* TForm::AddTimer() {
+  auto timer = std::make_unique<TTimer>();
+  TTimer* raw = timer.get();
+  components_.push_back(std::move(timer));
+  return raw;
+}
+
+// Each setter stores the value and, once the native window exists, passes it on.
+
+void TForm::SetCaption(std::string caption) {
+  if (caption == caption_) return;
+  caption_ = std::move(caption);
+  if (handle_ != 0) Native().SetWindowCaption(handle_, caption_);
+}
+
+void TForm::SetBorderStyle(TBorderStyle style) {
+  if (style == borderStyle_) return;
+  borderStyle_ = style;
+  if (handle_ != 0) Native().SetWindowBorderless(handle_, style == bsNone);
+}
+
+void TForm::SetFormStyle(TFormStyle style) {
+  if (style == formStyle_) return;
+  formStyle_ = style;
+  if (handle_ != 0) Native().SetWindowStayOnTop(handle_, style == fsStayOnTop);
+}
+
+void TForm::SetColor(TColor color) {
+  if (color == color_) return;
+  color_ = color;
+  if (handle_ == 0) return;
+  Native().SetWindowColor(handle_, color);
+  InvalidateRect({0, 0, Width(), Height()});
+}
+
+void TForm::SetAlphaBlend(bool alphaBlend) {
+  if (alphaBlend == alphaBlend_) return;
+  alphaBlend_ = alphaBlend;
+  if (handle_ != 0) Native().SetWindowAlpha(handle_, alphaBlend_, alphaBlendValue_);
 }
 
 void TForm::SetAlphaBlendValue(BYTE value) {
   if (value == alphaBlendValue_) return;
   alphaBlendValue_ = value;
   if (Loading()) return;
-  if (handle_ != 0 && alphaBlend_) Application->Native().SetWindowAlpha(handle_, value);
+  if (handle_ != 0 && alphaBlend_) Native().SetWindowAlpha(handle_, true, value);
   if (auto* observer = Application->Observer()) observer->AlphaChanged(*this);
 }
 
@@ -40,7 +89,7 @@ void TForm::Close() {
 
 void TForm::Appear() {
   if (OnShow) OnShow(this);
-  Platform& platform = Application->Native();
+  Platform& platform = Native();
   if (handle_ != 0) {
     platform.SetWindowVisible(handle_, true);
     return;
@@ -52,12 +101,12 @@ void TForm::Appear() {
                                  .Borderless = borderStyle_ == bsNone,
                                  .StayOnTop = formStyle_ == fsStayOnTop,
                                  .Layered = alphaBlend_,
-                                 .Alpha = alphaBlend_ ? alphaBlendValue_ : BYTE{255},
+                                 .Alpha = alphaBlendValue_,
                                  .Cursor = shownCursor_});
 }
 
 void TForm::InvalidateRect(const TRect& rect) {
-  if (Showing() && !rect.IsEmpty()) Application->Native().InvalidateRect(handle_, rect);
+  if (Showing() && !rect.IsEmpty()) Native().InvalidateRect(handle_, rect);
 }
 
 void TForm::Paint(Canvas& canvas, const TRect& area) {
@@ -78,7 +127,7 @@ void TForm::ShowPointerOf(TControl* control) {
   const TCursor cursor = control->Cursor() == crDefault ? Cursor() : control->Cursor();
   if (cursor == shownCursor_) return;
   shownCursor_ = cursor;
-  Application->Native().SetWindowCursor(handle_, shownCursor_);
+  Native().SetWindowCursor(handle_, shownCursor_);
 }
 
 namespace {
@@ -133,7 +182,7 @@ void TForm::KeyChar(char ch) {
 }
 
 void TForm::BoundsChanged(const TRect&) {
-  if (handle_ != 0) Application->Native().SetWindowBounds(handle_, BoundsRect());
+  if (handle_ != 0) Native().SetWindowBounds(handle_, BoundsRect());
   if (auto* observer = Application->Observer()) observer->FormBoundsChanged(*this);
 }
 
@@ -141,7 +190,7 @@ void TForm::VisibleChanged() {
   if (Visible()) {
     Appear();
   } else if (handle_ != 0) {
-    Application->Native().SetWindowVisible(handle_, false);
+    Native().SetWindowVisible(handle_, false);
   }
 }
 

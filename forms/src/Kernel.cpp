@@ -10,15 +10,15 @@ DWORD lastError = 0;
 }  // namespace
 
 THandle CreateMutexA(std::nullptr_t, BOOL initialOwner, const char* name) {
-  const MutexResult result = CurrentPlatform().CreateNamedMutex(name, initialOwner != FALSE);
-  lastError = result.Error;
-  return result.Handle;
+  const NamedMutex mutex = Native().CreateNamedMutex(name, initialOwner != FALSE);
+  lastError = mutex.Existed ? ERROR_ALREADY_EXISTS : 0;
+  return mutex.Handle;
 }
 
 DWORD GetLastError() { return lastError; }
 
 BOOL CloseHandle(THandle handle) {
-  if (CurrentPlatform().CloseHandle(handle)) return TRUE;
+  if (Native().CloseHandle(handle)) return TRUE;
   lastError = ERROR_INVALID_HANDLE;
   return FALSE;
 }

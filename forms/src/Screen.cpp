@@ -1,9 +1,15 @@
 #include <forms/Forms.h>
 
+#include "Runtime.h"
+
 namespace forms {
 
-TScreen::TScreen(Platform& platform) {
-  for (MonitorId id : platform.Monitors()) monitors_.push_back(std::make_unique<TMonitor>(platform, id));
+TScreen* Screen = nullptr;
+
+TRect TMonitor::BoundsRect() const { return Native().MonitorRect(id_); }
+
+TScreen::TScreen() {
+  for (MonitorId id : Native().Monitors()) monitors_.push_back(std::make_unique<TMonitor>(id));
 }
 
 TMonitor* TScreen::Monitors(int index) const {

@@ -12,24 +12,23 @@ using namespace std::chrono;
 constexpr std::int64_t kMsPerDay = 86'400'000;
 constexpr sys_days kEpoch = sys_days{year{1899} / December / 30};
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-std::int64_t FloorMod(std::int64_t a, std::int64_t b) { return a - FloorDiv(a, b) * b; }
-std::int64_t DayNumber(TDateTime value) { return FloorDiv(value.Milliseconds, kMsPerDay); }
+// Days and times before the epoch count down from it: the day is rounded towards the past.
+days DayNumber(TDateTime value) { return floor<days>(milliseconds{value.Milliseconds}); }
+std::int64_t MsOfDay(TDateTime value) { return value.Milliseconds - milliseconds{DayNumber(value)}.count(); }
 }  // namespace
 
 TDateTime EncodeDateTime(int y, int m, int d, int hour, int minute, int second, int millisecond) {
   const sys_days date{year{y} / month{static_cast<unsigned>(m)} / day{static_cast<unsigned>(d)}};
-  const std::int64_t days = (date - kEpoch).count();
-  return {days * kMsPerDay + ((hour * 60 + minute) * 60 + second) * 1000LL + millisecond};
+  return {(date - kEpoch).count() * kMsPerDay + ((hour * 60 + minute) * 60 + second) * 1000LL + millisecond};
 }
 
 TDateTime Now() {
-  const LocalTime t = CurrentPlatform().Now();
+  const LocalTime t = Native().Now();
   return EncodeDateTime(t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second, t.Millisecond);
 }
 
 void DecodeTime(TDateTime value, WORD& Hour, WORD& Min, WORD& Sec, WORD& MSec) {
-  const std::int64_t ms = FloorMod(value.Milliseconds, kMsPerDay);
+  const std::int64_t ms = MsOfDay(value);
   Hour = static_cast<WORD>(ms / 3'600'000);
   Min = static_cast<WORD>(ms / 60'000 % 60);
   Sec = static_cast<WORD>(ms / 1000 % 60);
@@ -37,15 +36,12 @@ void DecodeTime(TDateTime value, WORD& Hour, WORD& Min, WORD& Sec, WORD& MSec) {
 }
 
 void DecodeDate(TDateTime value, WORD& Year, WORD& Month, WORD& Day) {
-  const year_month_day date{kEpoch + days{DayNumber(value)}};
+  const year_month_day date{kEpoch + DayNumber(value)};
   Year = static_cast<WORD>(static_cast<int>(date.year()));
   Month = static_cast<WORD>(static_cast<unsigned>(date.month()));
   Day = static_cast<WORD>(static_cast<unsigned>(date.day()));
 }
 
-WORD DayOfWeek(TDateTime value) {
-  // Day 0, 1899-12-30, was a Saturday.
-  return static_cast<WORD>(FloorMod(DayNumber(value) + 6, 7) + 1);
-}
+WORD DayOfWeek(TDateTime value) { return static_cast<WORD>(weekday{kEpoch + DayNumber(value)}.c_encoding() + 1); }
 
 }  // namespace forms

@@ -1,5 +1,7 @@
 #include <forms/System.h>
 
+#include "Runtime.h"
+
 namespace forms {
 
 std::uint32_t RandSeed = 0;
@@ -18,5 +20,7 @@ double Random() {
   NextState();
   return RandSeed / 4294967296.0;
 }
+
+void Halt(int exitCode) { throw HaltRequest{exitCode}; }
 
 }  // namespace forms

@@ -16,6 +16,7 @@ import xlib
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 PARK = (500, 700)  # where the pointer rests when the clock starts: over monitor 0
 TEAL = (0, 128, 128)
+BRAND = "velumo.test"  # the caption of both brand labels
 
 
 class Native:
@@ -152,12 +153,16 @@ class TwoMonitors(ClockOnDesk):
                                  f"{self.shot(fading[-1], 'fade-in') if fading else None}")
         fade = painted[-1]
         self.shot(fade, "fade-in")
-        # The brand text is centred on each monitor and wider than monitor 1, which shows its middle.
-        for i, (rect, brand) in enumerate(zip(rects, ("velumo.example", "umo.exam"))):
-            shot = self.shot(fade.crop(rect), f"fade-in-monitor{i}")
+        # The brand text is centred on each monitor and narrower than either, so each shows all of it.
+        for i, rect in enumerate(rects):
+            monitor = fade.crop(rect)
+            shot = self.shot(monitor, f"fade-in-monitor{i}")
             text = screen.read_text(shot, shot.replace(".png", "-ocr.png"))
-            self.assertIn(brand, text.replace(" ", ""),
+            self.assertIn(BRAND, text.replace(" ", ""),
                           f"monitor {i} shows the brand text while fading in; read {text!r} from {shot}")
+            edges = [monitor.crop((x, 0, 16, monitor.height)) for x in (0, monitor.width - 16)]
+            self.assertEqual([edge.count_near(TEAL) for edge in edges], [0, 0],
+                             f"monitor {i}'s brand text keeps clear of its left and right edges: {shot}")
         self.assertTrue(self.desk.pointer_hidden(), f"pointer hidden over the clock; screenshot: {self.desk.shots_dir}")
 
         # Read twice, 3 s apart, so a clock that stopped after its first tick shows a wrong time.

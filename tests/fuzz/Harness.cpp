@@ -76,9 +76,29 @@ void Harness::SetWindowBounds(WindowId window, const TRect& bounds) {
   sim_.SetWindowBounds(window, bounds);
 }
 
-void Harness::SetWindowAlpha(WindowId window, forms::BYTE alpha) {
+void Harness::SetWindowCaption(WindowId window, std::string_view caption) {
   Call();
-  sim_.SetWindowAlpha(window, alpha);
+  sim_.SetWindowCaption(window, caption);
+}
+
+void Harness::SetWindowColor(WindowId window, forms::TColor color) {
+  Call();
+  sim_.SetWindowColor(window, color);
+}
+
+void Harness::SetWindowBorderless(WindowId window, bool borderless) {
+  Call();
+  sim_.SetWindowBorderless(window, borderless);
+}
+
+void Harness::SetWindowStayOnTop(WindowId window, bool stayOnTop) {
+  Call();
+  sim_.SetWindowStayOnTop(window, stayOnTop);
+}
+
+void Harness::SetWindowAlpha(WindowId window, bool layered, forms::BYTE alpha) {
+  Call();
+  sim_.SetWindowAlpha(window, layered, alpha);
 }
 
 void Harness::SetWindowCursor(WindowId window, forms::TCursor cursor) {
@@ -147,7 +167,7 @@ TRect Harness::MonitorRect(forms::MonitorId monitor) {
   return sim_.MonitorRect(monitor);
 }
 
-forms::MutexResult Harness::CreateNamedMutex(std::string_view name, bool initialOwner) {
+forms::NamedMutex Harness::CreateNamedMutex(std::string_view name, bool initialOwner) {
   Call();
   return sim_.CreateNamedMutex(name, initialOwner);
 }

@@ -39,7 +39,11 @@ class Harness final : public forms::Platform, public forms::PlatformEvents {
   void DestroyWindow(forms::WindowId window) override;
   void SetWindowVisible(forms::WindowId window, bool visible) override;
   void SetWindowBounds(forms::WindowId window, const forms::TRect& bounds) override;
-  void SetWindowAlpha(forms::WindowId window, forms::BYTE alpha) override;
+  void SetWindowCaption(forms::WindowId window, std::string_view caption) override;
+  void SetWindowColor(forms::WindowId window, forms::TColor color) override;
+  void SetWindowBorderless(forms::WindowId window, bool borderless) override;
+  void SetWindowStayOnTop(forms::WindowId window, bool stayOnTop) override;
+  void SetWindowAlpha(forms::WindowId window, bool layered, forms::BYTE alpha) override;
   void SetWindowCursor(forms::WindowId window, forms::TCursor cursor) override;
   void InvalidateRect(forms::WindowId window, const forms::TRect& rect) override;
   int DefaultTextHeight() override;
@@ -53,7 +57,7 @@ class Harness final : public forms::Platform, public forms::PlatformEvents {
   void ShowMessageBox(std::string_view text, std::string_view caption) override;
   std::vector<forms::MonitorId> Monitors() override;
   forms::TRect MonitorRect(forms::MonitorId monitor) override;
-  forms::MutexResult CreateNamedMutex(std::string_view name, bool initialOwner) override;
+  forms::NamedMutex CreateNamedMutex(std::string_view name, bool initialOwner) override;
   bool CloseHandle(forms::THandle handle) override;
   forms::LocalTime Now() override;
   std::string ExecutablePath() override;

@@ -219,6 +219,68 @@ TEST(Alpha, AppliedAtOnceOnChangeAndNotWhenUnchanged) {
   p.RunForm(form, kLabels, 200, &observer);
 }
 
+TEST(Captions, ANewCaptionIsMeasuredOnceAndPaintingMeasuresNothing) {
+  Process p;
+  TTestForm* form = nullptr;
+  std::size_t atChange = 0, afterChange = 0, afterPaint = 0, paints = 0, paintsAtChange = 0;
+  p.At(100, [&] {
+    atChange = p.Platform().Measurements();
+    paintsAtChange = p.Window(*form).Painted.size();
+    form->Label1->SetCaption("01");
+    form->Label3->SetCaption("12");
+    afterChange = p.Platform().Measurements();
+  });
+  p.At(150, [&] {
+    afterPaint = p.Platform().Measurements();
+    paints = p.Window(*form).Painted.size() - paintsAtChange;
+  });
+  p.Run([&] {
+    CreateTestForm(form, kLabels);
+    forms::Application->Run();
+  }, 200);
+  EXPECT_EQ(afterChange - atChange, 2u);
+  EXPECT_GT(paints, 0u);
+  EXPECT_EQ(afterPaint, afterChange);
+}
+
+TEST(Forms, PropertiesSetOnAShownFormReachItsWindow) {
+  struct Case {
+    const char* Name;
+    std::function<void(TTestForm&)> Set;
+    std::function<bool(const forms::WindowParams&)> Reached;
+    bool Repaints;
+  };
+  const std::vector<Case> cases = {
+      {"Caption", [](TTestForm& f) { f.SetCaption("Uhr"); },
+       [](const forms::WindowParams& w) { return w.Caption == "Uhr"; }, false},
+      {"Color", [](TTestForm& f) { f.SetColor(forms::clWhite); },
+       [](const forms::WindowParams& w) { return w.Color == forms::clWhite; }, true},
+      {"BorderStyle", [](TTestForm& f) { f.SetBorderStyle(forms::bsNone); },
+       [](const forms::WindowParams& w) { return w.Borderless; }, false},
+      {"FormStyle", [](TTestForm& f) { f.SetFormStyle(forms::fsStayOnTop); },
+       [](const forms::WindowParams& w) { return w.StayOnTop; }, false},
+      {"AlphaBlend", [](TTestForm& f) { f.SetAlphaBlend(false); },
+       [](const forms::WindowParams& w) { return !w.Layered; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Process p;
+    TTestForm* form = nullptr;
+    p.At(100, [&] {
+      forms::sim::SimWindow& w = p.Window(*form);
+      EXPECT_FALSE(c.Reached(w.Params));
+      c.Set(*form);
+      EXPECT_TRUE(c.Reached(w.Params));
+      const std::vector<TRect> repainted = c.Repaints ? std::vector<TRect>{{0, 0, 1024, 768}} : std::vector<TRect>{};
+      EXPECT_EQ(w.Invalid, repainted);
+    });
+    p.Run([&] {
+      CreateTestForm(form, kLabels);
+      forms::Application->Run();
+    }, 200);
+  }
+}
+
 const std::string kTimer = R"(object Form1: TTestForm
   ClientWidth = 200
   ClientHeight = 100
@@ -419,8 +481,7 @@ TEST(Application, TitleIsTheExecutablesFileNameWithoutFolderOrExtension) {
     SCOPED_TRACE(path);
     Process p;
     p.Desk().ExecutablePath = path;
-    forms::TApplication application(p.Platform(), nullptr);
-    EXPECT_EQ(application.Title(), title);
+    p.Run([&] { EXPECT_EQ(forms::Application->Title(), title); });
   }
 }
 

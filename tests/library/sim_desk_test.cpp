@@ -118,12 +118,14 @@ TEST(SimDesk, NamedObjectsAreSharedByProcessesAndReleasedWhenAProcessEnds) {
   std::optional<SimPlatform> first(std::in_place, desk, 1);
   SimPlatform second(desk, 2);
   RunBody(*first, [] {
-    EXPECT_NE(CreateMutexA(nullptr, FALSE, "Velumo"), 0u);
+    EXPECT_NE(CreateMutexA(nullptr, TRUE, "Velumo"), 0u);
     EXPECT_EQ(GetLastError(), 0u);
   });
   EXPECT_EQ(first->OpenHandles(), 1u);  // the handle outlives the program: the process holds it
-  RunBody(second, [] {
-    const THandle handle = CreateMutexA(nullptr, FALSE, "Velumo");
+  EXPECT_EQ(desk.ObjectOwner("Velumo"), 1);  // its creator asked to own it
+  RunBody(second, [&] {
+    const THandle handle = CreateMutexA(nullptr, TRUE, "Velumo");
+    EXPECT_EQ(desk.ObjectOwner("Velumo"), 1);  // one that exists is not taken over
     EXPECT_NE(handle, 0u);
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
     EXPECT_EQ(CloseHandle(handle), TRUE);
@@ -132,6 +134,7 @@ TEST(SimDesk, NamedObjectsAreSharedByProcessesAndReleasedWhenAProcessEnds) {
     CreateMutexA(nullptr, FALSE, "Other");
   });
   EXPECT_TRUE(desk.ObjectExists("Velumo"));
+  EXPECT_EQ(desk.ObjectOwner("Other"), 0);
   first.reset();  // the first process ends
   EXPECT_FALSE(desk.ObjectExists("Velumo"));
   EXPECT_TRUE(desk.ObjectExists("Other"));

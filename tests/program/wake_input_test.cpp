@@ -230,8 +230,9 @@ TEST(program, KeysOnForm2StartTheFadeOutWithoutABox) {
       SimRun run(kTwo);
       bool boxShown = false;
       run.At(1000, [&] {
-        if (down) forms::Application->KeyDown(Form2->Handle(), 'A', {});
-        if (press) forms::Application->KeyChar(Form2->Handle(), 'a');
+        run.Platform().UserActivate(Form2->Handle());
+        if (down) run.Platform().UserKey({'A', {}, press ? std::optional<char>('a') : std::nullopt});
+        if (!down) run.Platform().UserChar('a');
       });
       run.At(1050, [&] { boxShown = run.Platform().MessageBoxUp().has_value(); });
       EXPECT_EQ(run.Run(3000), 0) << down << press;

@@ -7,22 +7,25 @@
 
 namespace forms {
 
+class DesignReader;
+
 class TComponent : public TObject {
  public:
-  explicit TComponent(TComponent* owner) : owner_(owner) {}
+  TComponent() = default;
   TComponent(const TComponent&) = delete;
   TComponent& operator=(const TComponent&) = delete;
 
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
-  TComponent* Owner() const { return owner_; }
 
+ protected:
   // True while the component's design is being read; setters then only store.
   bool Loading() const { return loading_; }
-  void SetLoading(bool loading) { loading_ = loading; }
 
  private:
-  TComponent* owner_;
+  friend class DesignReader;
+  void SetLoading(bool loading) { loading_ = loading; }
+
   std::string name_;
   bool loading_ = false;
 };
@@ -30,8 +33,6 @@ class TComponent : public TObject {
 // A visible thing with bounds, visibility, a pointer shape and mouse events.
 class TControl : public TComponent {
  public:
-  using TComponent::TComponent;
-
   int Left() const { return bounds_.Left; }
   int Top() const { return bounds_.Top; }
   int Width() const { return bounds_.Width; }

@@ -10,7 +10,7 @@ namespace forms {
 // enabling an enabled timer changes nothing.
 class TTimer : public TComponent {
  public:
-  explicit TTimer(TComponent* owner);
+  TTimer();
   ~TTimer() override;
 
   unsigned Interval() const { return interval_; }
@@ -20,12 +20,15 @@ class TTimer : public TComponent {
 
   TNotifyEvent OnTimer;
 
-  // Starts counting a timer that was enabled while its design was read.
-  void Loaded();
-  void Fire();
-
  private:
+  friend class TApplication;
+  friend class DesignReader;
+
+  // Starts counting a timer that was enabled while its design was read.
+  void Loaded() { Update(); }
+  void Fire();
   void Update();
+  void Changed();
 
   TimerId id_;
   unsigned interval_ = 1000;

@@ -17,25 +17,27 @@
 
 namespace forms {
 
-// A top-level window. Its bounds are its client area in desktop coordinates; properties are
-// stored at once and passed to the native window, which exists from the first Show on.
+// A top-level window. Its bounds are its client area in desktop coordinates. Every property
+// is stored at once; the native window, which exists from the first Show on, is opened with
+// all of them and follows each later change.
 class TForm : public TControl {
  public:
-  explicit TForm(TComponent* owner);
+  TForm() { StoreVisible(false); }  // shown only when its design says so
   ~TForm() override;
 
   const std::string& Caption() const { return caption_; }
-  void SetCaption(std::string caption) { caption_ = std::move(caption); }
+  void SetCaption(std::string caption);
   TBorderStyle BorderStyle() const { return borderStyle_; }
-  void SetBorderStyle(TBorderStyle style) { borderStyle_ = style; }
+  void SetBorderStyle(TBorderStyle style);
   TFormStyle FormStyle() const { return formStyle_; }
-  void SetFormStyle(TFormStyle style) { formStyle_ = style; }
+  void SetFormStyle(TFormStyle style);
   TColor Color() const { return color_; }
-  void SetColor(TColor color) { color_ = color; }
+  void SetColor(TColor color);
+  // The font labels take when their design says ParentFont.
   const TFont& Font() const { return font_; }
   void SetFont(const TFont& font) { font_ = font; }
   bool AlphaBlend() const { return alphaBlend_; }
-  void SetAlphaBlend(bool alphaBlend) { alphaBlend_ = alphaBlend; }
+  void SetAlphaBlend(bool alphaBlend);
   BYTE AlphaBlendValue() const { return alphaBlendValue_; }
   void SetAlphaBlendValue(BYTE value);
 
@@ -55,19 +57,24 @@ class TForm : public TControl {
   TKeyPressEvent OnKeyPress;
 
   // Components are owned by their form and live as long as it does.
-  template <class T>
-  T* Add() {
-    auto component = std::make_unique<T>(this);
-    T* raw = component.get();
-    components_.push_back(std::move(component));
-    return raw;
-  }
   const std::vector<std::unique_ptr<TComponent>>& Components() const { return components_; }
   const std::vector<TLabel*>& Labels() const { return labels_; }
-  void RegisterLabel(TLabel* label) { labels_.push_back(label); }
 
   WindowId Handle() const { return handle_; }
   bool Showing() const { return handle_ != 0 && Visible(); }
+
+ protected:
+  void BoundsChanged(const TRect& old) override;
+  void VisibleChanged() override;
+  void CursorChanged() override;
+
+ private:
+  friend class TApplication;
+  friend class TLabel;
+  friend class DesignReader;
+
+  TLabel* AddLabel();
+  TTimer* AddTimer();
   void InvalidateRect(const TRect& rect);
 
   // Native events, already routed to this form.
@@ -78,12 +85,6 @@ class TForm : public TControl {
   void KeyDown(WORD key, TShiftState shift);
   void KeyChar(char ch);
 
- protected:
-  void BoundsChanged(const TRect& old) override;
-  void VisibleChanged() override;
-  void CursorChanged() override;
-
- private:
   void Appear();
   TControl* ControlAt(int x, int y);
   void ShowPointerOf(TControl* control);
@@ -110,21 +111,20 @@ class TForm : public TControl {
 // One monitor of the list taken at start-up; its rectangle is read afresh at every call.
 class TMonitor {
  public:
-  TMonitor(Platform& platform, MonitorId id) : platform_(platform), id_(id) {}
-  int Left() const { return platform_.MonitorRect(id_).Left; }
-  int Top() const { return platform_.MonitorRect(id_).Top; }
-  int Width() const { return platform_.MonitorRect(id_).Width; }
-  int Height() const { return platform_.MonitorRect(id_).Height; }
-  TRect BoundsRect() const { return platform_.MonitorRect(id_); }
+  explicit TMonitor(MonitorId id) : id_(id) {}
+  int Left() const { return BoundsRect().Left; }
+  int Top() const { return BoundsRect().Top; }
+  int Width() const { return BoundsRect().Width; }
+  int Height() const { return BoundsRect().Height; }
+  TRect BoundsRect() const;
 
  private:
-  Platform& platform_;
   MonitorId id_;
 };
 
 class TScreen {
  public:
-  explicit TScreen(Platform& platform);
+  TScreen();
   int MonitorCount() const { return static_cast<int>(monitors_.size()); }
   TMonitor* Monitors(int index) const;
 
@@ -132,17 +132,17 @@ class TScreen {
   std::vector<std::unique_ptr<TMonitor>> monitors_;
 };
 
-class TApplication final : public TComponent, public PlatformEvents {
+class TApplication final : public TComponent {
  public:
-  TApplication(Platform& platform, TApplicationObserver* observer);
-  ~TApplication() override;
+  explicit TApplication(TApplicationObserver* observer = nullptr);
+  ~TApplication() override;  // destroys the forms, last created first
 
   void Initialize() {}
   // Allocates the form, stores it in ref, builds it from its design, runs OnCreate and shows
   // it when its design says Visible. The first form whose creation completes is the main form.
   template <class F>
   void CreateForm(F*& ref) {
-    auto form = std::make_unique<F>(this);
+    auto form = std::make_unique<F>();
     F* raw = form.get();
     ref = raw;
     Adopt(std::move(form), [&ref] { ref = nullptr; });
@@ -156,26 +156,12 @@ class TApplication final : public TComponent, public PlatformEvents {
   std::string Title() const;
   void MessageBox(std::string_view text);
 
-  // Destroys the forms, last created first.
-  void DestroyForms();
-
-  Platform& Native() { return platform_; }
-  TApplicationObserver* Observer() const { return observer_; }
-  FontId Font(const TFont& font);
-  TimerId AddTimer(TTimer* timer);
-  void RemoveTimer(TimerId id);
-
-  // PlatformEvents
-  void Paint(WindowId window, Canvas& canvas, const TRect& area) override;
-  void MouseMove(WindowId window, int x, int y, TShiftState shift) override;
-  void MouseDown(WindowId window, TMouseButton button, int x, int y, TShiftState shift) override;
-  void MouseUp(WindowId window, TMouseButton button, int x, int y, TShiftState shift) override;
-  void KeyDown(WindowId window, WORD key, TShiftState shift) override;
-  void KeyChar(WindowId window, char ch) override;
-  void TimerFired(TimerId timer) override;
-  void CloseRequested(WindowId window) override;
-
  private:
+  friend class TForm;
+  friend class TLabel;
+  friend class TTimer;
+  class Events;
+
   struct OwnedForm {
     std::unique_ptr<TForm> form;
     std::function<void()> clearReference;
@@ -184,9 +170,17 @@ class TApplication final : public TComponent, public PlatformEvents {
   void Build(TForm& form, const TDesignBinder& design);
   // The form that takes input for a native window, or none while a modal box is up.
   TForm* InputForm(WindowId window);
+  TForm* FormOf(WindowId window);
+  // Destroys the forms, last created first.
+  void DestroyForms();
 
-  Platform& platform_;
+  TApplicationObserver* Observer() const { return observer_; }
+  FontId Font(const TFont& font);
+  TimerId AddTimer(TTimer* timer);
+  void RemoveTimer(TimerId id);
+
   TApplicationObserver* observer_;
+  std::unique_ptr<Events> events_;
   std::vector<OwnedForm> forms_;
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;

@@ -1,6 +1,7 @@
 // The boundary between the window library and a backend (Win32, X11, the simulated desk).
 // A backend translates native events into the few calls of PlatformEvents and carries out
-// the verbs of Platform; every rule the program relies on lives above this line.
+// the verbs of Platform; every rule the program relies on lives above this line, and both
+// sides speak only the library's own types. docs/porting.md says what each verb must do.
 // Verb names avoid those that <windows.h> defines as macros (CreateWindow, MessageBox, DrawText).
 #pragma once
 
@@ -27,18 +28,21 @@ struct FontSpec {
 struct TextExtent {
   int Width = 0;
   int Height = 0;  // the font's line height
+  // Where each character ends: Ends[i] is the width of the text's first i + 1 characters.
+  std::vector<int> Ends;
 };
 
-// Everything a native window needs when it is first shown.
+// Everything a native window needs when it is opened; each field is in force before the
+// window is first drawn, and each can change later through the verb named beside it.
 struct WindowParams {
-  std::string Caption;
-  TRect Bounds;  // desktop position and client size
-  TColor Color = clBlack;
-  bool Borderless = true;
-  bool StayOnTop = false;
-  bool Layered = false;  // alpha applies only to layered windows
-  BYTE Alpha = 255;
-  TCursor Cursor = crDefault;
+  std::string Caption;         // the title the system shows (task bar, window list)  SetWindowCaption
+  TRect Bounds;                // desktop position and client size, exactly           SetWindowBounds
+  TColor Color = clBlack;      // fills what the window has not painted yet           SetWindowColor
+  bool Borderless = true;      // no caption, frame or buttons: the client area is the whole window  SetWindowBorderless
+  bool StayOnTop = false;      // in the top-most band, above every other window      SetWindowStayOnTop
+  bool Layered = false;        // Alpha applies; otherwise the window is opaque        SetWindowAlpha
+  BYTE Alpha = 255;            // 0 invisible to 255 opaque, while Layered            SetWindowAlpha
+  TCursor Cursor = crDefault;  // the pointer's shape over the client area            SetWindowCursor
 };
 
 struct LocalTime {
@@ -51,12 +55,13 @@ struct LocalTime {
   int Millisecond = 0;
 };
 
-struct MutexResult {
-  THandle Handle = 0;
-  DWORD Error = 0;  // the system's last error after creation, e.g. 183 when it existed already
+struct NamedMutex {
+  THandle Handle = 0;    // 0 when none could be had
+  bool Existed = false;  // the name was held already, by this process or another
 };
 
-// Drawing surface handed to PlatformEvents::Paint; everything drawn is clipped to the area painted.
+// Drawing surface handed to PlatformEvents::Paint, in client coordinates; everything drawn
+// is clipped to the area painted.
 class Canvas {
  public:
   virtual ~Canvas() = default;
@@ -89,14 +94,18 @@ class Platform {
   virtual void SetEventSink(PlatformEvents* sink) = 0;
 
   // Windows. OpenWindow shows the window, activated, with all of params in force before
-  // its first paint.
+  // its first paint. The setters change one property of a window that is open.
   virtual WindowId OpenWindow(const WindowParams& params) = 0;
   virtual void DestroyWindow(WindowId window) = 0;
   virtual void SetWindowVisible(WindowId window, bool visible) = 0;
   virtual void SetWindowBounds(WindowId window, const TRect& bounds) = 0;
-  virtual void SetWindowAlpha(WindowId window, BYTE alpha) = 0;
-  // The pointer shape shown while the pointer is over the window.
+  virtual void SetWindowCaption(WindowId window, std::string_view caption) = 0;
+  virtual void SetWindowColor(WindowId window, TColor color) = 0;
+  virtual void SetWindowBorderless(WindowId window, bool borderless) = 0;
+  virtual void SetWindowStayOnTop(WindowId window, bool stayOnTop) = 0;
+  virtual void SetWindowAlpha(WindowId window, bool layered, BYTE alpha) = 0;
   virtual void SetWindowCursor(WindowId window, TCursor cursor) = 0;
+  // The area is painted again through PlatformEvents::Paint, soon, from the event loop.
   virtual void InvalidateRect(WindowId window, const TRect& rect) = 0;
 
   // Text.
@@ -120,8 +129,10 @@ class Platform {
   virtual std::vector<MonitorId> Monitors() = 0;
   virtual TRect MonitorRect(MonitorId monitor) = 0;
 
-  // Named single-instance object, released by the system when the process ends.
-  virtual MutexResult CreateNamedMutex(std::string_view name, bool initialOwner) = 0;
+  // Named single-instance object, released by the system when the process ends. The
+  // creator owns a new one when it asks to; ownership matters only to a process waiting on
+  // it, where the system has such waits.
+  virtual NamedMutex CreateNamedMutex(std::string_view name, bool initialOwner) = 0;
   virtual bool CloseHandle(THandle handle) = 0;
 
   virtual LocalTime Now() = 0;

@@ -25,9 +25,10 @@ struct TFont {
 // drawn from the top; an auto-sized one takes its text's width and its font's line height,
 // keeping its left edge. A new caption repaints the label's old and new boxes, or, when an
 // auto-sized label keeps its box, only the part from the first character that changed.
+// The caption is measured once, when it is set; painting only draws.
 class TLabel : public TControl {
  public:
-  explicit TLabel(TForm* owner);
+  explicit TLabel(TForm& form) : form_(form) {}
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);
@@ -37,17 +38,13 @@ class TLabel : public TControl {
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment alignment);
   bool Transparent() const { return transparent_; }
-  void SetTransparent(bool transparent) { transparent_ = transparent; }
+  void SetTransparent(bool transparent);
   TColor Color() const { return color_; }
-  void SetColor(TColor color) { color_ = color; }
+  void SetColor(TColor color);
   const TFont& Font() const { return font_; }
   void SetFont(const TFont& font);
 
-  TForm* Form() const { return form_; }
-
-  // Resizes an auto-sized label to its caption.
-  void AdjustBounds();
-  void Paint(Canvas& canvas, const TRect& area);
+  TForm* Form() const { return &form_; }
 
  protected:
   void BoundsChanged(const TRect& old) override;
@@ -55,18 +52,28 @@ class TLabel : public TControl {
   void CursorChanged() override;
 
  private:
-  TRect MeasuredBounds() const;
+  friend class TForm;
+  friend class DesignReader;
+
+  // Once the design is read: the font is opened and an auto-sized label takes its size.
+  void Loaded();
+  void Paint(Canvas& canvas, const TRect& area) const;
+
+  void Measure();
+  TRect MeasuredBounds() const { return {Left(), Top(), text_.Width, text_.Height}; }
   void Redraw();
   void Changed();
   void Repaint(const TRect& box);
 
-  TForm* form_;
+  TForm& form_;
   std::string caption_;
   bool autoSize_ = true;
   TAlignment alignment_ = taLeftJustify;
   bool transparent_ = false;
   TColor color_ = clBlack;
   TFont font_;
+  FontId fontId_ = 0;
+  TextExtent text_;  // the caption in the label's font
 };
 
 }  // namespace forms

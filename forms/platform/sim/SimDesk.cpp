@@ -1,12 +1,9 @@
 #include "SimDesk.h"
 
+#include <chrono>
 #include <stdexcept>
 
 namespace forms::sim {
-
-namespace {
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-}  // namespace
 
 Desk::Desk(std::vector<TRect> monitors, TDateTime wallClockAtStart) : start_(wallClockAtStart) {
   for (const TRect& rect : monitors) monitors_.push_back({rect, true});
@@ -17,7 +14,10 @@ void Desk::AdvanceTo(Micros t) {
   now_ = t;
 }
 
-TDateTime Desk::WallClock() const { return {start_.Milliseconds + FloorDiv(now_ + clockOffset_, 1000)}; }
+TDateTime Desk::WallClock() const {
+  using namespace std::chrono;
+  return {start_.Milliseconds + floor<milliseconds>(microseconds{now_ + clockOffset_}).count()};
+}
 
 void Desk::SetMonitor(std::size_t index, const TRect& rect) {
   if (index > monitors_.size()) throw std::out_of_range("no monitor " + std::to_string(index));
@@ -33,11 +33,26 @@ void Desk::RemoveMonitor(std::size_t index) {
   monitors_[index].Present = false;
 }
 
-bool Desk::OpenObject(const std::string& name) { return objects_[name]++ > 0; }
+bool Desk::OpenObject(const std::string& name, int copy, bool takeOwnership) {
+  Object& object = objects_[name];
+  const bool existed = object.Handles++ > 0;
+  if (!existed && takeOwnership) object.Owner = copy;
+  return existed;
+}
 
-void Desk::ReleaseObject(const std::string& name) {
+void Desk::ReleaseObject(const std::string& name, int copy) {
   auto it = objects_.find(name);
-  if (it != objects_.end() && --it->second == 0) objects_.erase(it);
+  if (it == objects_.end()) return;
+  if (--it->second.Handles == 0) {
+    objects_.erase(it);
+  } else if (it->second.Owner == copy) {
+    it->second.Owner = 0;  // a copy that closes its handle gives up what it owned
+  }
+}
+
+int Desk::ObjectOwner(const std::string& name) const {
+  const auto it = objects_.find(name);
+  return it == objects_.end() ? 0 : it->second.Owner;
 }
 
 }  // namespace forms::sim

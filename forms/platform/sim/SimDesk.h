@@ -36,10 +36,14 @@ class Desk {
   void SetMonitor(std::size_t index, const TRect& rect);
   void RemoveMonitor(std::size_t index);
 
-  // Named kernel objects, counted by open handles. Open returns true when the name existed.
-  bool OpenObject(const std::string& name);
-  void ReleaseObject(const std::string& name);
+  // Named kernel objects, counted by open handles. Open returns true when the name existed;
+  // a copy that creates an object may take ownership of it, which it keeps while it holds a
+  // handle.
+  bool OpenObject(const std::string& name, int copy, bool takeOwnership);
+  void ReleaseObject(const std::string& name, int copy);
   bool ObjectExists(const std::string& name) const { return objects_.count(name) != 0; }
+  // The copy owning the object, 0 for none.
+  int ObjectOwner(const std::string& name) const;
 
   int TextHeight = 13;
   std::string ExecutablePath = "C:\\Program Files\\Velumo\\Velumo.exe";
@@ -49,7 +53,11 @@ class Desk {
   TDateTime start_;
   Micros clockOffset_ = 0;
   std::vector<SimMonitor> monitors_;
-  std::map<std::string, int> objects_;
+  struct Object {
+    int Handles = 0;
+    int Owner = 0;
+  };
+  std::map<std::string, Object> objects_;
 };
 
 }  // namespace forms::sim

@@ -21,9 +21,14 @@ int Advance(char c) {
 
 TextExtent MeasureSimText(const FontSpec& font, std::string_view text) {
   const double scale = std::abs(font.Height) / kReferenceHeight;
+  TextExtent extent{0, static_cast<int>(std::lround(kReferenceLine * scale)), {}};
   int width = 0;
-  for (char c : text) width += Advance(c);
-  return {static_cast<int>(std::lround(width * scale)), static_cast<int>(std::lround(kReferenceLine * scale))};
+  for (char c : text) {
+    width += Advance(c);
+    extent.Ends.push_back(static_cast<int>(std::lround(width * scale)));
+  }
+  if (!extent.Ends.empty()) extent.Width = extent.Ends.back();
+  return extent;
 }
 
 }  // namespace forms::sim

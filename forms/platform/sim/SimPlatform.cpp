@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "../common/DirtyRects.h"
+#include <DirtyRects.h>
+
 #include "SimFonts.h"
 
 namespace forms::sim {
@@ -31,7 +32,7 @@ class SimPlatform::Canvas final : public forms::Canvas {
 SimPlatform::SimPlatform(Desk& desk, int copy) : desk_(desk), copy_(copy), start_(desk.Now()) {}
 
 SimPlatform::~SimPlatform() {
-  for (const auto& [handle, name] : handles_) desk_.ReleaseObject(name);
+  for (const auto& [handle, name] : handles_) desk_.ReleaseObject(name, copy_);
 }
 
 void SimPlatform::At(Micros t, std::function<void()> action) { actions_.emplace(t, std::move(action)); }
@@ -141,8 +142,27 @@ void SimPlatform::SetWindowBounds(WindowId window, const TRect& bounds) {
   if (resized) InvalidateAll(*w);
 }
 
-void SimPlatform::SetWindowAlpha(WindowId window, BYTE alpha) {
-  if (SimWindow* w = Find(window)) w->Params.Alpha = alpha;
+void SimPlatform::SetWindowCaption(WindowId window, std::string_view caption) {
+  if (SimWindow* w = Find(window)) w->Params.Caption = caption;
+}
+
+void SimPlatform::SetWindowColor(WindowId window, TColor color) {
+  if (SimWindow* w = Find(window)) w->Params.Color = color;
+}
+
+void SimPlatform::SetWindowBorderless(WindowId window, bool borderless) {
+  if (SimWindow* w = Find(window)) w->Params.Borderless = borderless;
+}
+
+void SimPlatform::SetWindowStayOnTop(WindowId window, bool stayOnTop) {
+  if (SimWindow* w = Find(window)) w->Params.StayOnTop = stayOnTop;
+}
+
+void SimPlatform::SetWindowAlpha(WindowId window, bool layered, BYTE alpha) {
+  if (SimWindow* w = Find(window)) {
+    w->Params.Layered = layered;
+    w->Params.Alpha = alpha;
+  }
 }
 
 void SimPlatform::SetWindowCursor(WindowId window, TCursor cursor) {
@@ -177,6 +197,7 @@ FontId SimPlatform::OpenFont(const FontSpec& face) {
 }
 
 TextExtent SimPlatform::MeasureText(FontId font, std::string_view text) {
+  ++measurements_;
   return MeasureSimText(fonts_.at(font), text);
 }
 
@@ -257,6 +278,14 @@ void SimPlatform::UserKey(const SimKey& key) {
   if (key.Char && events_ && Find(target)) events_->KeyChar(target, *key.Char);
 }
 
+void SimPlatform::UserActivate(WindowId window) {
+  if (const SimWindow* w = Find(window); w && w->Visible) active_ = window;
+}
+
+void SimPlatform::UserChar(char ch) {
+  if (!box_ && active_ && events_) events_->KeyChar(active_, ch);
+}
+
 // Monitors, kernel objects, time.
 
 std::vector<MonitorId> SimPlatform::Monitors() {
@@ -269,19 +298,18 @@ std::vector<MonitorId> SimPlatform::Monitors() {
 
 TRect SimPlatform::MonitorRect(MonitorId monitor) { return desk_.Monitors().at(monitor).Rect; }
 
-MutexResult SimPlatform::CreateNamedMutex(std::string_view name, bool) {
-  constexpr DWORD kAlreadyExists = 183;
+NamedMutex SimPlatform::CreateNamedMutex(std::string_view name, bool initialOwner) {
   const std::string key(name);
-  const bool existed = desk_.OpenObject(key);
+  const bool existed = desk_.OpenObject(key, copy_, initialOwner);
   nextHandle_ += 4;  // handle values, as on Windows, are multiples of 4
   handles_[nextHandle_] = key;
-  return {nextHandle_, existed ? kAlreadyExists : 0};
+  return {nextHandle_, existed};
 }
 
 bool SimPlatform::CloseHandle(THandle handle) {
   auto it = handles_.find(handle);
   if (it == handles_.end()) return false;
-  desk_.ReleaseObject(it->second);
+  desk_.ReleaseObject(it->second, copy_);
   handles_.erase(it);
   return true;
 }

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "../common/DoubleClicks.h"
-#include "../common/TickTimers.h"
+#include <DoubleClicks.h>
+#include <TickTimers.h>
+
 #include "SimDesk.h"
 #include "SimKeyboard.h"
 
@@ -27,7 +28,7 @@ struct DrawnText {
 };
 
 struct SimWindow {
-  WindowParams Params;  // bounds, alpha and cursor as last set
+  WindowParams Params;  // every property as last set
   bool Visible = true;
   std::vector<TRect> Invalid;
   // The latest paints, oldest first, and the text they drew; a long run keeps only the last
@@ -62,6 +63,10 @@ class SimPlatform final : public Platform {
   void UserPress(WindowId window, int x, int y, TMouseButton button = TMouseButton::mbLeft);
   void UserRelease(WindowId window, int x, int y, TMouseButton button = TMouseButton::mbLeft);
   void UserKey(const SimKey& key);
+  // The user gives a window the keyboard by other means (a window switcher, say).
+  void UserActivate(WindowId window);
+  // A character arrives with no key press of its own, as an input method sends one.
+  void UserChar(char ch);
 
   // What a user would see.
   const std::map<WindowId, SimWindow>& Windows() const { return windows_; }
@@ -70,6 +75,8 @@ class SimPlatform final : public Platform {
   TCursor PointerShape() const;
   WindowId ActiveWindow() const { return active_; }
   std::size_t OpenHandles() const { return handles_.size(); }
+  // How often the program had text measured: its cost, as a user's machine would pay it.
+  std::size_t Measurements() const { return measurements_; }
 
   // Platform
   void SetEventSink(PlatformEvents* sink) override { events_ = sink; }
@@ -77,7 +84,11 @@ class SimPlatform final : public Platform {
   void DestroyWindow(WindowId window) override;
   void SetWindowVisible(WindowId window, bool visible) override;
   void SetWindowBounds(WindowId window, const TRect& bounds) override;
-  void SetWindowAlpha(WindowId window, BYTE alpha) override;
+  void SetWindowCaption(WindowId window, std::string_view caption) override;
+  void SetWindowColor(WindowId window, TColor color) override;
+  void SetWindowBorderless(WindowId window, bool borderless) override;
+  void SetWindowStayOnTop(WindowId window, bool stayOnTop) override;
+  void SetWindowAlpha(WindowId window, bool layered, BYTE alpha) override;
   void SetWindowCursor(WindowId window, TCursor cursor) override;
   void InvalidateRect(WindowId window, const TRect& rect) override;
   int DefaultTextHeight() override { return desk_.TextHeight; }
@@ -91,7 +102,7 @@ class SimPlatform final : public Platform {
   void ShowMessageBox(std::string_view text, std::string_view caption) override;
   std::vector<MonitorId> Monitors() override;
   TRect MonitorRect(MonitorId monitor) override;
-  MutexResult CreateNamedMutex(std::string_view name, bool initialOwner) override;
+  NamedMutex CreateNamedMutex(std::string_view name, bool initialOwner) override;
   bool CloseHandle(THandle handle) override;
   LocalTime Now() override;
   std::string ExecutablePath() override { return desk_.ExecutablePath; }
@@ -130,6 +141,7 @@ class SimPlatform final : public Platform {
 
   std::map<FontId, FontSpec> fonts_;
   FontId nextFont_ = 1;
+  std::size_t measurements_ = 0;
 
   int pointerX_ = -1000000;
   int pointerY_ = -1000000;

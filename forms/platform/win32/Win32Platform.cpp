@@ -1,6 +1,7 @@
 // What this backend implements, in Win32 terms:
 //  - windows: WS_POPUP (bsNone) with WS_EX_LAYERED and WS_EX_TOPMOST; opacity through
-//    SetLayeredWindowAttributes(LWA_ALPHA), set before the window is first shown;
+//    SetLayeredWindowAttributes(LWA_ALPHA), set before the window is first shown; every
+//    pixel is painted in WM_PAINT, in the form's colour, so the class has no brush;
 //  - painting: WM_PAINT walks the update region's rectangles, each drawn into a memory bitmap
 //    by the library and copied to the screen in one BitBlt, so nothing flickers;
 //  - the pointer: WM_SETCURSOR over the client area sets the window's shape (none or arrow);
@@ -358,8 +359,41 @@ void Win32Platform::SetWindowBounds(WindowId window, const TRect& bounds) {
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Win32Platform::SetWindowAlpha(WindowId window, BYTE alpha) {
-  if (const HWND hwnd = state_->Find(window)) SetLayeredWindowAttributes(hwnd, 0, alpha, LWA_ALPHA);
+void Win32Platform::SetWindowCaption(WindowId window, std::string_view caption) {
+  if (const HWND hwnd = state_->Find(window)) SetWindowTextA(hwnd, std::string(caption).c_str());
+}
+
+void Win32Platform::SetWindowColor(WindowId, TColor) {}  // the library repaints in the new colour
+
+void Win32Platform::SetWindowBorderless(WindowId window, bool borderless) {
+  const HWND hwnd = state_->Find(window);
+  if (!hwnd) return;
+  // The client area stays where it is; the frame grows or goes around it.
+  RECT client;
+  GetClientRect(hwnd, &client);
+  MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  const LONG_PTR visible = GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_VISIBLE;
+  const DWORD style = (borderless ? WS_POPUP : WS_OVERLAPPEDWINDOW) | static_cast<DWORD>(visible);
+  SetWindowLongPtrA(hwnd, GWL_STYLE, style);
+  AdjustWindowRectEx(&client, style, FALSE, static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_EXSTYLE)));
+  SetWindowPos(hwnd, nullptr, client.left, client.top, client.right - client.left, client.bottom - client.top,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void Win32Platform::SetWindowStayOnTop(WindowId window, bool stayOnTop) {
+  if (const HWND hwnd = state_->Find(window)) {
+    SetWindowPos(hwnd, stayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
+void Win32Platform::SetWindowAlpha(WindowId window, bool layered, BYTE alpha) {
+  const HWND hwnd = state_->Find(window);
+  if (!hwnd) return;
+  const LONG_PTR exStyle = GetWindowLongPtrA(hwnd, GWL_EXSTYLE);
+  const LONG_PTR wanted = layered ? exStyle | WS_EX_LAYERED : exStyle & ~static_cast<LONG_PTR>(WS_EX_LAYERED);
+  if (wanted != exStyle) SetWindowLongPtrA(hwnd, GWL_EXSTYLE, wanted);
+  // A window made layered shows nothing until its attributes are set.
+  if (layered) SetLayeredWindowAttributes(hwnd, 0, alpha, LWA_ALPHA);
 }
 
 void Win32Platform::SetWindowCursor(WindowId window, TCursor cursor) {
@@ -401,11 +435,15 @@ TextExtent Win32Platform::MeasureText(FontId font, std::string_view text) {
   if (it == state_->fonts.end()) return {};
   const HDC dc = state_->measuring.get();
   const Selection selected(dc, it->second.get());
+  TextExtent extent;
+  extent.Ends.resize(text.size());
   SIZE size{};
-  GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
+  GetTextExtentExPointA(dc, text.data(), static_cast<int>(text.size()), 0, nullptr, extent.Ends.data(), &size);
   TEXTMETRICA metrics{};
   GetTextMetricsA(dc, &metrics);
-  return {size.cx, metrics.tmHeight};
+  extent.Width = size.cx;
+  extent.Height = metrics.tmHeight;
+  return extent;
 }
 
 void Win32Platform::StartTimer(TimerId timer, unsigned intervalMs) {
@@ -446,10 +484,10 @@ TRect Win32Platform::MonitorRect(MonitorId monitor) {
 }
 
 // Kernel handles carry 32 significant bits on 64-bit Windows too, so they fit a THandle.
-MutexResult Win32Platform::CreateNamedMutex(std::string_view name, bool initialOwner) {
+NamedMutex Win32Platform::CreateNamedMutex(std::string_view name, bool initialOwner) {
   const HANDLE handle = CreateMutexA(nullptr, initialOwner ? TRUE : FALSE, std::string(name).c_str());
-  const DWORD error = GetLastError();
-  return {static_cast<THandle>(reinterpret_cast<std::uintptr_t>(handle)), error};
+  const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+  return {static_cast<THandle>(reinterpret_cast<std::uintptr_t>(handle)), existed};
 }
 
 bool Win32Platform::CloseHandle(THandle handle) {

@@ -24,7 +24,11 @@ class Win32Platform final : public Platform {
   void DestroyWindow(WindowId window) override;
   void SetWindowVisible(WindowId window, bool visible) override;
   void SetWindowBounds(WindowId window, const TRect& bounds) override;
-  void SetWindowAlpha(WindowId window, BYTE alpha) override;
+  void SetWindowCaption(WindowId window, std::string_view caption) override;
+  void SetWindowColor(WindowId window, TColor color) override;
+  void SetWindowBorderless(WindowId window, bool borderless) override;
+  void SetWindowStayOnTop(WindowId window, bool stayOnTop) override;
+  void SetWindowAlpha(WindowId window, bool layered, BYTE alpha) override;
   void SetWindowCursor(WindowId window, TCursor cursor) override;
   void InvalidateRect(WindowId window, const TRect& rect) override;
   int DefaultTextHeight() override;
@@ -38,7 +42,7 @@ class Win32Platform final : public Platform {
   void ShowMessageBox(std::string_view text, std::string_view caption) override;
   std::vector<MonitorId> Monitors() override;
   TRect MonitorRect(MonitorId monitor) override;
-  MutexResult CreateNamedMutex(std::string_view name, bool initialOwner) override;
+  NamedMutex CreateNamedMutex(std::string_view name, bool initialOwner) override;
   bool CloseHandle(THandle handle) override;
   LocalTime Now() override;
   std::string ExecutablePath() override;

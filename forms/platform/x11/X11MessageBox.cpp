@@ -1,10 +1,10 @@
 #include "X11MessageBox.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
+
+#include "X11Window.h"
 
 namespace forms {
 
@@ -12,14 +12,6 @@ namespace {
 constexpr int kMargin = 24;
 constexpr int kButtonWidth = 88;
 constexpr int kButtonHeight = 28;
-
-XftColor Colour(Display* display, unsigned short grey) {
-  const int screen = DefaultScreen(display);
-  const XRenderColor value{grey, grey, grey, 0xFFFF};
-  XftColor colour{};
-  XftColorAllocValue(display, DefaultVisual(display, screen), DefaultColormap(display, screen), &value, &colour);
-  return colour;
-}
 }  // namespace
 
 X11MessageBox::X11MessageBox(Display* display, const TRect& centreOn, const std::string& text,
@@ -34,9 +26,9 @@ X11MessageBox::X11MessageBox(Display* display, const TRect& centreOn, const std:
   width_ = std::max(extent.xOff + 2 * kMargin, 240);
   height_ = kMargin + lineHeight + kMargin + kButtonHeight + kMargin / 2;
   button_ = {(width_ - kButtonWidth) / 2, height_ - kMargin / 2 - kButtonHeight, kButtonWidth, kButtonHeight};
-  ink_ = Colour(display, 0x0000);
-  paper_ = Colour(display, 0xF0F0);
-  edge_ = Colour(display, 0x7A7A);
+  ink_ = AllocColour(display, clBlack);
+  paper_ = AllocColour(display, 0xF0F0F0);
+  edge_ = AllocColour(display, 0x7A7A7A);
 
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;  // above the clock windows, which are override-redirect too
@@ -47,12 +39,8 @@ X11MessageBox::X11MessageBox(Display* display, const TRect& centreOn, const std:
                           centreOn.Top + (centreOn.Height - height_) / 2, static_cast<unsigned>(width_),
                           static_cast<unsigned>(height_), 1, CopyFromParent, InputOutput, CopyFromParent,
                           CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
-  XStoreName(display, window_, caption.c_str());
-  XChangeProperty(display, window_, XInternAtom(display, "_NET_WM_NAME", False),
-                  XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(caption.data()), static_cast<int>(caption.size()));
-  XClassHint hint{const_cast<char*>("velumo"), const_cast<char*>("velumo")};
-  XSetClassHint(display, window_, &hint);
+  SetTitle(display, window_, caption);
+  SetVelumoClass(display, window_);
   draw_ = XftDrawCreate(display, window_, DefaultVisual(display, screen), DefaultColormap(display, screen));
   XMapRaised(display, window_);
 }

@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -16,12 +15,15 @@
 #include <functional>
 #include <map>
 
-#include "../common/DirtyRects.h"
-#include "../common/DoubleClicks.h"
-#include "../common/TickTimers.h"
+#include <DirtyRects.h>
+#include <DoubleClicks.h>
+#include <TickTimers.h>
+
+#include "X11Guard.h"
 #include "X11Keys.h"
 #include "X11MessageBox.h"
 #include "X11Monitors.h"
+#include "X11Window.h"
 
 namespace forms {
 
@@ -48,11 +50,6 @@ struct Window {
   std::vector<TRect> Dirty;
 };
 
-struct Guard {
-  Atom Selection;
-  ::Window Owner;
-};
-
 }  // namespace
 
 struct X11Platform::State {
@@ -67,7 +64,7 @@ struct X11Platform::State {
   GC gc = nullptr;
   ::Cursor blank = 0;
   ::Cursor arrow = 0;
-  Atom netWmName = 0, utf8 = 0, opacity = 0;
+  Atom opacity = 0, wmState = 0, wmStateAbove = 0;
 
   std::map<FontId, XftFont*> fonts;
   FontId nextFont = 1;
@@ -78,8 +75,7 @@ struct X11Platform::State {
   DoubleClicks doubleClicks;
   std::unique_ptr<X11Monitors> monitors;
   std::unique_ptr<X11MessageBox> box;
-  std::map<THandle, Guard> guards;
-  THandle nextGuard = 1;
+  std::unique_ptr<X11Guard> guard;
 
   Visual* visual() const { return DefaultVisual(display, screen); }
   Colormap colormap() const { return DefaultColormap(display, screen); }
@@ -87,14 +83,7 @@ struct X11Platform::State {
 
   const XftColor& Colour(TColor c) {
     auto it = colours.find(c);
-    if (it == colours.end()) {
-      const XRenderColor value{static_cast<unsigned short>((c & 0xFF) * 257),
-                               static_cast<unsigned short>(((c >> 8) & 0xFF) * 257),
-                               static_cast<unsigned short>(((c >> 16) & 0xFF) * 257), 0xFFFF};
-      XftColor colour{};
-      XftColorAllocValue(display, visual(), colormap(), &value, &colour);
-      it = colours.emplace(c, colour).first;
-    }
+    if (it == colours.end()) it = colours.emplace(c, AllocColour(display, c)).first;
     return it->second;
   }
 
@@ -111,15 +100,37 @@ struct X11Platform::State {
     return 0;
   }
 
-  void SetOpacity(::Window xid, BYTE alpha) {
+  void SetOpacity(::Window xid, bool layered, BYTE alpha) {
     // As Wine writes it; opaque means no property at all.
-    if (alpha == 255) {
+    if (!layered || alpha == 255) {
       XDeleteProperty(display, xid, opacity);
       return;
     }
     const unsigned long value = static_cast<unsigned long>(alpha) * 0xFFFFFFFFul / 255;
     XChangeProperty(display, xid, opacity, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&value), 1);
+  }
+
+  // A window manager keeps a managed window above the others through _NET_WM_STATE_ABOVE:
+  // set before the window is mapped, asked for of the window manager once it is.
+  void SetAbove(::Window xid, bool above, bool mapped) {
+    if (!mapped) {
+      if (above) {
+        XChangeProperty(display, xid, wmState, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&wmStateAbove), 1);
+      } else {
+        XDeleteProperty(display, xid, wmState);
+      }
+      return;
+    }
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = xid;
+    message.xclient.message_type = wmState;
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = above ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
+    message.xclient.data.l[1] = static_cast<long>(wmStateAbove);
+    XSendEvent(display, root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
   }
 
   void Focus(WindowId id) {
@@ -188,7 +199,6 @@ struct X11Platform::State {
   void Paint(WindowId id, Window& window, const TRect& area);
   void Dispatch(XEvent& event);
   void DispatchToBox(const XEvent& event);
-  void RefuseSelection(const XSelectionRequestEvent& request);
 };
 
 namespace {
@@ -257,17 +267,6 @@ void X11Platform::State::Paint(WindowId id, Window& window, const TRect& area) {
   XFreePixmap(display, buffer);
 }
 
-void X11Platform::State::RefuseSelection(const XSelectionRequestEvent& request) {
-  XEvent reply{};
-  reply.xselection.type = SelectionNotify;
-  reply.xselection.requestor = request.requestor;
-  reply.xselection.selection = request.selection;
-  reply.xselection.target = request.target;
-  reply.xselection.property = None;  // the guard's selection holds no data
-  reply.xselection.time = request.time;
-  XSendEvent(display, request.requestor, False, NoEventMask, &reply);
-}
-
 void X11Platform::State::DispatchToBox(const XEvent& event) {
   switch (event.type) {
     case Expose:
@@ -289,7 +288,7 @@ void X11Platform::State::DispatchToBox(const XEvent& event) {
 
 void X11Platform::State::Dispatch(XEvent& event) {
   if (event.type == SelectionRequest) {
-    RefuseSelection(event.xselectionrequest);
+    guard->Refuse(event.xselectionrequest);
     return;
   }
   if (box && event.xany.window == box->Id()) {
@@ -357,9 +356,9 @@ X11Platform::X11Platform() : state_(std::make_unique<State>()) {
   XGCValues values{};
   values.graphics_exposures = False;
   s.gc = XCreateGC(s.display, s.root(), GCGraphicsExposures, &values);
-  s.netWmName = XInternAtom(s.display, "_NET_WM_NAME", False);
-  s.utf8 = XInternAtom(s.display, "UTF8_STRING", False);
   s.opacity = XInternAtom(s.display, "_NET_WM_WINDOW_OPACITY", False);
+  s.wmState = XInternAtom(s.display, "_NET_WM_STATE", False);
+  s.wmStateAbove = XInternAtom(s.display, "_NET_WM_STATE_ABOVE", False);
   // The hidden pointer is a cursor with nothing in it, shown only over our windows.
   const char empty = 0;
   const Pixmap nothing = XCreateBitmapFromData(s.display, s.root(), &empty, 1, 1);
@@ -368,6 +367,7 @@ X11Platform::X11Platform() : state_(std::make_unique<State>()) {
   XFreePixmap(s.display, nothing);
   s.arrow = XCreateFontCursor(s.display, XC_left_ptr);
   s.monitors = std::make_unique<X11Monitors>(s.display);
+  s.guard = std::make_unique<X11Guard>(s.display);
 }
 
 X11Platform::~X11Platform() {
@@ -375,7 +375,7 @@ X11Platform::~X11Platform() {
   if (!s.display) return;
   s.box.reset();
   for (const auto& [id, w] : s.windows) XDestroyWindow(s.display, w.Id);
-  for (const auto& [handle, guard] : s.guards) XDestroyWindow(s.display, guard.Owner);
+  s.guard.reset();
   for (const auto& [id, font] : s.fonts) XftFontClose(s.display, font);
   for (auto& [c, colour] : s.colours) XftColorFree(s.display, s.visual(), s.colormap(), &colour);
   XFreeCursor(s.display, s.blank);
@@ -402,12 +402,10 @@ WindowId X11Platform::OpenWindow(const WindowParams& params) {
                                      static_cast<unsigned>(std::max(b.Height, 1)), 0, CopyFromParent, InputOutput,
                                      CopyFromParent, CWOverrideRedirect | CWBackPixel | CWCursor | CWEventMask,
                                      &attributes);
-  XStoreName(s.display, xid, params.Caption.c_str());
-  XChangeProperty(s.display, xid, s.netWmName, s.utf8, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(params.Caption.data()), static_cast<int>(params.Caption.size()));
-  XClassHint hint{const_cast<char*>("velumo"), const_cast<char*>("velumo")};
-  XSetClassHint(s.display, xid, &hint);
-  if (params.Layered) s.SetOpacity(xid, params.Alpha);  // in force before the window first shows
+  SetTitle(s.display, xid, params.Caption);
+  SetVelumoClass(s.display, xid);
+  s.SetOpacity(xid, params.Layered, params.Alpha);  // in force before the window first shows
+  s.SetAbove(xid, params.StayOnTop, false);
   const WindowId id = s.nextWindow++;
   s.windows[id] = {xid, b, true, {{0, 0, b.Width, b.Height}}};
   s.active = id;  // it takes the keyboard once mapped
@@ -450,8 +448,39 @@ void X11Platform::SetWindowBounds(WindowId window, const TRect& bounds) {
   if (resized) w->Dirty.assign(1, {0, 0, bounds.Width, bounds.Height});
 }
 
-void X11Platform::SetWindowAlpha(WindowId window, BYTE alpha) {
-  if (Window* w = state_->Find(window)) state_->SetOpacity(w->Id, alpha);
+void X11Platform::SetWindowCaption(WindowId window, std::string_view caption) {
+  if (Window* w = state_->Find(window)) SetTitle(state_->display, w->Id, caption);
+}
+
+void X11Platform::SetWindowColor(WindowId window, TColor color) {
+  if (Window* w = state_->Find(window)) XSetWindowBackground(state_->display, w->Id, state_->Colour(color).pixel);
+}
+
+void X11Platform::SetWindowBorderless(WindowId window, bool borderless) {
+  State& s = *state_;
+  Window* w = s.Find(window);
+  if (!w) return;
+  // Borderless windows are override-redirect, which X reads when a window is mapped: map it
+  // again for the change to show.
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = borderless ? True : False;
+  XChangeWindowAttributes(s.display, w->Id, CWOverrideRedirect, &attributes);
+  if (w->Visible) {
+    XUnmapWindow(s.display, w->Id);
+    XMapRaised(s.display, w->Id);
+  }
+}
+
+void X11Platform::SetWindowStayOnTop(WindowId window, bool stayOnTop) {
+  State& s = *state_;
+  if (Window* w = s.Find(window)) {
+    s.SetAbove(w->Id, stayOnTop, w->Visible);
+    if (stayOnTop) XRaiseWindow(s.display, w->Id);
+  }
+}
+
+void X11Platform::SetWindowAlpha(WindowId window, bool layered, BYTE alpha) {
+  if (Window* w = state_->Find(window)) state_->SetOpacity(w->Id, layered, alpha);
 }
 
 void X11Platform::SetWindowCursor(WindowId window, TCursor cursor) {
@@ -494,10 +523,16 @@ TextExtent X11Platform::MeasureText(FontId font, std::string_view text) {
   State& s = *state_;
   const auto it = s.fonts.find(font);
   if (it == s.fonts.end()) return {};
-  XGlyphInfo extent{};
-  XftTextExtents8(s.display, it->second, reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()),
-                  &extent);
-  return {extent.xOff, it->second->ascent + it->second->descent};
+  // Xft advances a string by the sum of its glyphs' advances, so they give every prefix too.
+  TextExtent extent{0, it->second->ascent + it->second->descent, {}};
+  for (const unsigned char c : text) {
+    const FT_UInt glyph = XftCharIndex(s.display, it->second, c);
+    XGlyphInfo info{};
+    XftGlyphExtents(s.display, it->second, &glyph, 1, &info);
+    extent.Width += info.xOff;
+    extent.Ends.push_back(extent.Width);
+  }
+  return extent;
 }
 
 void X11Platform::StartTimer(TimerId timer, unsigned intervalMs) {
@@ -529,41 +564,9 @@ std::vector<MonitorId> X11Platform::Monitors() {
 
 TRect X11Platform::MonitorRect(MonitorId monitor) { return state_->monitors->Rect(monitor); }
 
-// The named mutex of Windows is, on X, the ownership of a selection named after it on this
-// display: taken atomically (the server is grabbed between the look and the take), reached
-// only with the user's X authority, and released by the server when the client goes.
-MutexResult X11Platform::CreateNamedMutex(std::string_view name, bool) {
-  constexpr DWORD kAlreadyExists = 183;
-  State& s = *state_;
-  std::string selection;
-  for (char c : name) selection += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  selection += "_S";
-  const Atom atom = XInternAtom(s.display, selection.c_str(), False);
-  XSetWindowAttributes attributes{};
-  const ::Window owner = XCreateWindow(s.display, s.root(), -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0,
-                                       &attributes);
-  XGrabServer(s.display);
-  const bool existed = XGetSelectionOwner(s.display, atom) != None;
-  if (!existed) XSetSelectionOwner(s.display, atom, owner, CurrentTime);
-  XUngrabServer(s.display);
-  XSync(s.display, False);
-  const THandle handle = s.nextGuard++;
-  s.guards[handle] = {atom, owner};
-  return {handle, existed ? kAlreadyExists : 0};
-}
+NamedMutex X11Platform::CreateNamedMutex(std::string_view name, bool) { return state_->guard->Create(name); }
 
-bool X11Platform::CloseHandle(THandle handle) {
-  State& s = *state_;
-  const auto it = s.guards.find(handle);
-  if (it == s.guards.end()) return false;
-  if (XGetSelectionOwner(s.display, it->second.Selection) == it->second.Owner) {
-    XSetSelectionOwner(s.display, it->second.Selection, None, CurrentTime);
-  }
-  XDestroyWindow(s.display, it->second.Owner);
-  XFlush(s.display);
-  s.guards.erase(it);
-  return true;
-}
+bool X11Platform::CloseHandle(THandle handle) { return state_->guard->Close(handle); }
 
 LocalTime X11Platform::Now() {
   timespec t{};

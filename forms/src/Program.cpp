@@ -1,29 +1,25 @@
-#include "Runtime.h"
-
 #include <forms/Forms.h>
 #include <forms/Program.h>
 #include <forms/System.h>
 
+#include "Runtime.h"
+
 namespace forms {
 
 namespace {
-Platform* currentPlatform = nullptr;
+Platform* native = nullptr;
 }  // namespace
 
-TApplication* Application = nullptr;
-TScreen* Screen = nullptr;
-
-Platform& CurrentPlatform() { return *currentPlatform; }
-void SetCurrentPlatform(Platform* platform) { currentPlatform = platform; }
+Platform& Native() { return *native; }
 
 int RunProgram(Platform& platform, const TProgram& program, TApplicationObserver* observer) {
-  SetCurrentPlatform(&platform);
+  native = &platform;
   RandSeed = 0;
   int exitCode = 0;
   std::size_t initialized = 0;
   {
-    TApplication application(platform, observer);
-    TScreen screen(platform);
+    TApplication application(observer);
+    TScreen screen;
     Application = &application;
     Screen = &screen;
     try {
@@ -35,17 +31,14 @@ int RunProgram(Platform& platform, const TProgram& program, TApplicationObserver
     } catch (const HaltRequest& halt) {
       exitCode = halt.ExitCode;
     }
-    application.DestroyForms();
-    for (std::size_t i = initialized; i-- > 0;) {
-      if (program.Units[i].Finalization) program.Units[i].Finalization();
-    }
-    Application = nullptr;
-    Screen = nullptr;
+  }  // the forms go with the application, before the units are finalised
+  Application = nullptr;
+  Screen = nullptr;
+  for (std::size_t i = initialized; i-- > 0;) {
+    if (program.Units[i].Finalization) program.Units[i].Finalization();
   }
-  SetCurrentPlatform(nullptr);
+  native = nullptr;
   return exitCode;
 }
-
-void Halt(int exitCode) { throw HaltRequest{exitCode}; }
 
 }  // namespace forms

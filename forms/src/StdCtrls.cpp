@@ -3,14 +3,15 @@
 
 #include <utility>
 
-namespace forms {
+#include "Runtime.h"
 
-TLabel::TLabel(TForm* owner) : TControl(owner), form_(owner) { owner->RegisterLabel(this); }
+namespace forms {
 
 void TLabel::SetCaption(std::string caption) {
   if (caption == caption_) return;
   const std::string old = std::exchange(caption_, std::move(caption));
   if (Loading()) return;
+  Measure();
   if (!autoSize_ || MeasuredBounds() != BoundsRect()) {
     Redraw();
     return;
@@ -19,8 +20,7 @@ void TLabel::SetCaption(std::string caption) {
   // The repaint starts one character early, for glyphs that reach into their neighbour.
   std::size_t same = 0;
   while (same < old.size() && same < caption_.size() && old[same] == caption_[same]) ++same;
-  const std::string kept = caption_.substr(0, same > 0 ? same - 1 : 0);
-  const int start = kept.empty() ? 0 : Application->Native().MeasureText(Application->Font(font_), kept).Width;
+  const int start = same >= 2 ? text_.Ends[same - 2] : 0;
   const TRect& box = BoundsRect();
   Repaint({box.Left + start, box.Top, box.Width - start, box.Height});
   Changed();
@@ -29,7 +29,7 @@ void TLabel::SetCaption(std::string caption) {
 void TLabel::SetAutoSize(bool autoSize) {
   if (autoSize == autoSize_) return;
   autoSize_ = autoSize;
-  if (!Loading()) AdjustBounds();
+  if (!Loading() && autoSize_) SetBounds(MeasuredBounds());
 }
 
 void TLabel::SetAlignment(TAlignment alignment) {
@@ -38,10 +38,33 @@ void TLabel::SetAlignment(TAlignment alignment) {
   if (!Loading()) Repaint(BoundsRect());
 }
 
+void TLabel::SetTransparent(bool transparent) {
+  if (transparent == transparent_) return;
+  transparent_ = transparent;
+  if (!Loading()) Repaint(BoundsRect());
+}
+
+void TLabel::SetColor(TColor color) {
+  if (color == color_) return;
+  color_ = color;
+  if (!Loading() && !transparent_) Repaint(BoundsRect());
+}
+
 void TLabel::SetFont(const TFont& font) {
   font_ = font;
-  if (!Loading()) Redraw();
+  if (Loading()) return;
+  fontId_ = Application->Font(font_);
+  Measure();
+  Redraw();
 }
+
+void TLabel::Loaded() {
+  fontId_ = Application->Font(font_);
+  Measure();
+  if (autoSize_) SetBounds(MeasuredBounds());
+}
+
+void TLabel::Measure() { text_ = Native().MeasureText(fontId_, caption_); }
 
 // The text or its look changed: resize an auto-sized label and repaint its old and new boxes.
 void TLabel::Redraw() {
@@ -52,27 +75,15 @@ void TLabel::Redraw() {
   Changed();
 }
 
-TRect TLabel::MeasuredBounds() const {
-  const TextExtent extent = Application->Native().MeasureText(Application->Font(font_), caption_);
-  return {Left(), Top(), extent.Width, extent.Height};
-}
-
-void TLabel::AdjustBounds() {
-  if (autoSize_) SetBounds(MeasuredBounds());
-}
-
-void TLabel::Paint(Canvas& canvas, const TRect& area) {
+void TLabel::Paint(Canvas& canvas, const TRect& area) const {
   if (!Visible() || !BoundsRect().Intersects(area)) return;
   const TRect& box = BoundsRect();
   const TRect clip = Intersection(box, area);
   if (!transparent_) canvas.FillRect(clip, color_);
-  const FontId font = Application->Font(font_);
   int x = box.Left;
-  if (alignment_ != taLeftJustify) {
-    const int textWidth = Application->Native().MeasureText(font, caption_).Width;
-    x = alignment_ == taCenter ? box.Left + (box.Width - textWidth) / 2 : box.Right() - textWidth;
-  }
-  canvas.DrawString(font, x, box.Top, caption_, font_.Color, clip);
+  if (alignment_ == taCenter) x = box.Left + (box.Width - text_.Width) / 2;
+  if (alignment_ == taRightJustify) x = box.Right() - text_.Width;
+  canvas.DrawString(fontId_, x, box.Top, caption_, font_.Color, clip);
 }
 
 void TLabel::BoundsChanged(const TRect& old) {
@@ -82,12 +93,12 @@ void TLabel::BoundsChanged(const TRect& old) {
 }
 
 void TLabel::VisibleChanged() {
-  if (form_->Showing()) form_->InvalidateRect(BoundsRect());
+  if (form_.Showing()) form_.InvalidateRect(BoundsRect());
   Changed();
 }
 
 void TLabel::CursorChanged() {
-  if (auto* observer = Application->Observer()) observer->CursorChanged(*form_, *this);
+  if (auto* observer = Application->Observer()) observer->CursorChanged(form_, *this);
 }
 
 void TLabel::Changed() {
@@ -95,7 +106,7 @@ void TLabel::Changed() {
 }
 
 void TLabel::Repaint(const TRect& box) {
-  if (Visible()) form_->InvalidateRect(box);
+  if (Visible()) form_.InvalidateRect(box);
 }
 
 }  // namespace forms

@@ -1,32 +1,34 @@
 #include <forms/ExtCtrls.h>
 #include <forms/Forms.h>
 
+#include "Runtime.h"
+
 namespace forms {
 
-TTimer::TTimer(TComponent* owner) : TComponent(owner), id_(Application->AddTimer(this)) {}
+TTimer::TTimer() : id_(Application->AddTimer(this)) {}
 
 TTimer::~TTimer() {
-  if (running_) Application->Native().StopTimer(id_);
+  if (running_) Native().StopTimer(id_);
   Application->RemoveTimer(id_);
 }
 
 void TTimer::SetInterval(unsigned interval) {
   if (interval == interval_) return;
   interval_ = interval;
-  if (Loading()) return;
-  Update();
-  if (auto* observer = Application->Observer()) observer->TimerChanged(*this);
+  Changed();
 }
 
 void TTimer::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
+  Changed();
+}
+
+void TTimer::Changed() {
   if (Loading()) return;
   Update();
   if (auto* observer = Application->Observer()) observer->TimerChanged(*this);
 }
-
-void TTimer::Loaded() { Update(); }
 
 void TTimer::Fire() {
   if (enabled_ && OnTimer) OnTimer(this);
@@ -34,12 +36,11 @@ void TTimer::Fire() {
 
 // Every change of interval or state (re)starts the native timer, so its count begins anew.
 void TTimer::Update() {
-  Platform& platform = Application->Native();
   if (enabled_ && interval_ > 0 && OnTimer) {
-    platform.StartTimer(id_, interval_);
+    Native().StartTimer(id_, interval_);
     running_ = true;
   } else if (running_) {
-    platform.StopTimer(id_);
+    Native().StopTimer(id_);
     running_ = false;
   }
 }
