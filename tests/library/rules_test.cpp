@@ -234,10 +234,7 @@ TEST(Captions, ANewCaptionIsMeasuredOnceAndPaintingMeasuresNothing) {
     afterPaint = p.Platform().Measurements();
     paints = p.Window(*form).Painted.size() - paintsAtChange;
   });
-  p.Run([&] {
-    CreateTestForm(form, kLabels);
-    forms::Application->Run();
-  }, 200);
+  p.RunForm(form, kLabels, 200);
   EXPECT_EQ(afterChange - atChange, 2u);
   EXPECT_GT(paints, 0u);
   EXPECT_EQ(afterPaint, afterChange);
@@ -274,10 +271,7 @@ TEST(Forms, PropertiesSetOnAShownFormReachItsWindow) {
       const std::vector<TRect> repainted = c.Repaints ? std::vector<TRect>{{0, 0, 1024, 768}} : std::vector<TRect>{};
       EXPECT_EQ(w.Invalid, repainted);
     });
-    p.Run([&] {
-      CreateTestForm(form, kLabels);
-      forms::Application->Run();
-    }, 200);
+    p.RunForm(form, kLabels, 200);
   }
 }
 
