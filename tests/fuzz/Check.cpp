@@ -17,6 +17,7 @@
 #include "Child.h"
 #include "Harness.h"
 #include "Input.h"
+#include "Notation.h"
 #include "Oracle.h"
 #include "ProgramForms.h"
 
@@ -26,11 +27,7 @@ namespace {
 
 using forms::sim::SimPlatform;
 
-std::string Ms(Micros us) {
-  std::ostringstream out;
-  out << static_cast<double>(us) / 1000 << " ms";
-  return out.str();
-}
+std::string Ms(Micros us) { return velumo_sim::MillisecondsText(us) + " ms"; }
 
 // What a second copy did, as its process reports it.
 struct CopyReport {
