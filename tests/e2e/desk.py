@@ -9,6 +9,7 @@ bounded and fail with a message that names what was awaited and the last screens
 import ctypes
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -22,11 +23,8 @@ class DeskError(AssertionError):
     pass
 
 
-def _free_display(start):
-    for n in range(start, start + 200):
-        if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            return n
-    raise DeskError("no free X display number")
+def _maybe_free(n):
+    return not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}")
 
 
 class Desk:
@@ -51,24 +49,67 @@ class Desk:
         return (0, 0, sum(w for w, _ in self.monitors), max(h for _, h in self.monitors))
 
     def __enter__(self):
+        try:
+            return self._open()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+
+    def _open(self):
         os.makedirs(self.shots_dir, exist_ok=True)
         width = sum(w for w, _ in self.monitors) + 64
         height = max(h for _, h in self.monitors) + 64
-        host = _free_display(140)
-        self._start(["Xvfb", f":{host}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"], {})
-        self._wait_display(host)
-        self._host = host
-        desk = _free_display(host + 1)
+        _, self._host = self._start_server(["Xvfb", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
+                                            "-noreset"], {}, 140)
         screens = []
         for w, h in self.monitors:
             screens += ["-screen", f"{w}x{h}"]
         # -noreset: else the server resets, and forgets the root window's colour, whenever its
         # last client leaves.
-        self.server = self._start(["Xephyr", f":{desk}", "-extension", "RANDR", "+xinerama", *screens,
-                                   "-nolisten", "tcp", "-noreset"], {"DISPLAY": f":{host}"})
-        self._wait_display(desk)
+        self.server, desk = self._start_server(["Xephyr", "-extension", "RANDR", "+xinerama", *screens, "-nolisten",
+                                                "tcp", "-noreset"], {"DISPLAY": f":{self._host}"}, self._host + 1)
         self.display = f":{desk}"
         return self
+
+    def _start_server(self, argv, env_extra, first):
+        """Starts an X server on the first display number from `first` that it gets, and waits
+        until it takes connections: (its process, the number). Desks start side by side, so a
+        number that looked free may be taken by the time the server locks it; the server then
+        ends without saying it is ready, and the next number is tried."""
+        failed = []
+        for n in range(first, first + 200):
+            if not _maybe_free(n):
+                continue
+            ready_r, ready_w = os.pipe()
+            try:
+                proc = self._start([argv[0], f":{n}", "-displayfd", str(ready_w), *argv[1:]], env_extra,
+                                   pass_fds=(ready_w,))
+            finally:
+                os.close(ready_w)
+            with os.fdopen(ready_r, "rb") as ready:
+                said = self._read_line(ready, 10, f"X display :{n} to come up")
+            if said.strip() == str(n).encode():
+                return proc, n
+            self.end(proc)
+            failed.append(f":{n} exit code {proc.returncode}")
+            if len(failed) == 10:
+                break
+        raise DeskError(f"{argv[0]} did not come up on a free display number: {', '.join(failed) or 'none free'}")
+
+    @staticmethod
+    def _read_line(stream, timeout, what):
+        """A line from a pipe, or what there is once its writer has closed it."""
+        line = b""
+        deadline = time.monotonic() + timeout
+        while not line.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([stream], [], [], left)[0]:
+                raise DeskError(f"waited {timeout:.1f} s for {what}")
+            chunk = os.read(stream.fileno(), 64)
+            if not chunk:
+                break
+            line += chunk
+        return line
 
     def __exit__(self, *exc):
         for proc in reversed(self._procs):
@@ -93,12 +134,12 @@ class Desk:
         env.update(extra or {})
         return env
 
-    def _start(self, argv, env_extra, log=None):
+    def _start(self, argv, env_extra, log=None, pass_fds=()):
         env = dict(os.environ)
         env.update(env_extra)
         out = open(log, "ab") if log else subprocess.DEVNULL
         try:
-            proc = subprocess.Popen(argv, env=env, stdout=out, stderr=out, start_new_session=True)
+            proc = subprocess.Popen(argv, env=env, stdout=out, stderr=out, start_new_session=True, pass_fds=pass_fds)
         finally:
             if log:
                 out.close()
@@ -121,11 +162,6 @@ class Desk:
             except subprocess.TimeoutExpired:
                 os.killpg(proc.pid, signal.SIGKILL)
                 proc.wait(5)
-
-    def _wait_display(self, n):
-        self.wait_for(lambda: subprocess.run(["xdpyinfo", "-display", f":{n}"], stdout=subprocess.DEVNULL,
-                                             stderr=subprocess.DEVNULL).returncode == 0,
-                      10, f"X display :{n} to come up")
 
     def wait_for(self, predicate, timeout, what, step=0.05):
         deadline = time.monotonic() + timeout

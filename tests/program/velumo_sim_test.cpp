@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ProgramChecks.h"
@@ -115,9 +116,15 @@ INSTANTIATE_TEST_SUITE_P(program, BadArguments,
                     BadCase{"MissingAtValueAfterOthers", {"--run", "100", "--at"}, "--at"},
                     BadCase{"NegativeRun", {"--run", "-5"}, "--run"},
                     BadCase{"RunNotANumber", {"--run", "lots"}, "--run"},
+                    BadCase{"RunWithAUnit", {"--run", "100ms"}, "100ms"},
+                    BadCase{"RunBeyondTwelveDigits", {"--run", "1000000000000"}, "1000000000000"},
+                    BadCase{"RunGivenTwice", {"--run", "100", "--run", "200"}, "--run"},
+                    BadCase{"MonitorsGivenTwice", {"--monitors", "800x600+0+0", "--monitors", "800x600+0+0"},
+                            "--monitors"},
                     BadCase{"MonitorWithoutOffset", {"--monitors", "1024x768"}, "--monitors"},
                     BadCase{"MonitorWithoutHeight", {"--monitors", "0x768+0+0"}, "--monitors"},
                     BadCase{"SecondMonitorMalformed", {"--monitors", "1024x768+0+0,big"}, "--monitors"},
+                    BadCase{"MonitorsTrailingComma", {"--monitors", "1024x768+0+0,"}, "'1024x768+0+0,'"},
                     BadCase{"StartNotATime", {"--start", "yesterday"}, "--start"},
                     BadCase{"StartNoSuchDay", {"--start", "2009-02-30 09:03:07.000"}, "--start"},
                     BadCase{"StartNoSuchHour", {"--start", "2009-01-05 24:00:00.000"}, "--start"},
@@ -128,8 +135,25 @@ INSTANTIATE_TEST_SUITE_P(program, BadArguments,
                     BadCase{"AtFormThree", {"--at", "100:click 3 10 10"}, "--at"},
                     BadCase{"AtMoveMissingY", {"--at", "100:move 1 10"}, "--at"},
                     BadCase{"AtJumpNotANumber", {"--at", "100:jump-clock later"}, "--at"},
+                    BadCase{"AtJumpBelowAMicrosecond", {"--at", "100:jump-clock 1.0000001"}, "1.0000001"},
+                    BadCase{"AtSpaceAfterColon", {"--at", "100: key a"}, "'100: key a'"},
+                    BadCase{"AtTrailingSpace", {"--at", "100:key a "}, "'100:key a '"},
                     BadCase{"AtNoSuchMonitor", {"--at", "100:monitor 3 gone"}, "--at"}),
     ByName());
+
+// A clock jump is read to the microsecond, however many digits it has (as a double, one of
+// sixteen digits can land a microsecond off): from 09:03:07.002, a jump of 9000000000.794875 s
+// at 1000 ms reaches 01:03:09 exactly at the clock tick at 1203.125 ms; a microsecond less
+// shows it a tick later.
+TEST(program, ClockJumpsAreReadToTheMicrosecond) {
+  for (const auto& [jump, shown] : {std::pair{"9000000000.794875", 1203.125}, std::pair{"9000000000.794874", 1312.5}}) {
+    const auto lines = Select(RunTrace({"--start", "2009-01-05 09:03:07.002", "--run", "1400", "--at",
+                                        std::string("1000:jump-clock ") + jump}),
+                              "label", "caption", "01:03:09");
+    ASSERT_FALSE(lines.empty()) << jump;
+    EXPECT_EQ(lines.front().T, shown) << jump;
+  }
+}
 
 struct EndCase {
   const char* Name;

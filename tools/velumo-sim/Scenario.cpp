@@ -1,10 +1,10 @@
 #include "Scenario.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
+#include <optional>
 #include <regex>
-#include <sstream>
+#include <set>
+#include <string_view>
 
 namespace velumo_sim {
 
@@ -22,13 +22,42 @@ long long Integer(const std::string& text, const std::string& what) {
   return std::stoll(text);
 }
 
-// Milliseconds, fractions allowed, as microseconds.
-Micros Milliseconds(const std::string& text, const std::string& what, bool allowNegative) {
-  static const std::regex pattern(R"([+-]?\d{1,12}(\.\d{1,3})?)");
-  if (!std::regex_match(text, pattern)) Bad(what + ": not a number of milliseconds: '" + text + "'");
-  const Micros value = std::llround(std::stod(text) * 1000);
-  if (value < 0 && !allowNegative) Bad(what + ": must not be negative: '" + text + "'");
+// Digits with at most `decimals` of them after a point, read exactly as a whole number of
+// 10^-decimals units ("15.625" with 3 decimals is 15625); none when the text is anything
+// else or the number is `limit` units or more (limit is at most 10^18).
+std::optional<long long> FixedPoint(std::string_view text, std::size_t decimals, long long limit) {
+  const auto digits = [](std::string_view part) {
+    return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const auto point = text.find('.');
+  std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+  if (!digits(whole) || (point != std::string_view::npos && !digits(fraction)) || fraction.size() > decimals) {
+    return std::nullopt;
+  }
+  whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
+  if (whole.size() + decimals > 18) return std::nullopt;  // more than any limit, and more than a long long holds
+  long long value = 0;
+  for (const char c : whole) value = value * 10 + (c - '0');
+  for (std::size_t i = 0; i < decimals; ++i) value = value * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+  if (value >= limit) return std::nullopt;
   return value;
+}
+
+// Milliseconds, to the microsecond, as microseconds.
+Micros Milliseconds(const std::string& text, const std::string& what) {
+  if (text.starts_with('-')) Bad(what + ": must not be negative: '" + text + "'");
+  const auto micros = FixedPoint(text, 3, 1'000'000'000'000'000);
+  if (!micros) Bad(what + ": not a number of milliseconds (up to 12 digits and 3 decimals): '" + text + "'");
+  return *micros;
+}
+
+// Seconds, to the microsecond and either way, as microseconds.
+Micros Seconds(std::string_view text, const std::string& what) {
+  const bool negative = text.starts_with('-');
+  const auto micros = FixedPoint(negative || text.starts_with('+') ? text.substr(1) : text, 6, 10'000'000'000'000'000);
+  if (!micros) Bad(what + ": not a number of seconds (up to 10 digits and 6 decimals): '" + std::string(text) + "'");
+  return negative ? -*micros : *micros;
 }
 
 // WxH+X+Y, where X and Y may be negative: 1280x1024+-1280+0 (or 1280x1024-1280+0).
@@ -43,12 +72,26 @@ forms::TRect Geometry(const std::string& text, const std::string& what) {
   return {x, y, width, height};
 }
 
+// The parts of a text between its separators, empty ones included: "a," is "a" and "".
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts(1);
+  for (const char c : text) {
+    if (c == separator) {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  return parts;
+}
+
 std::vector<forms::TRect> MonitorList(const std::string& text) {
+  if (text.empty()) Bad("--monitors: no monitor given");
   std::vector<forms::TRect> monitors;
-  std::stringstream parts(text);
-  std::string part;
-  while (std::getline(parts, part, ',')) monitors.push_back(Geometry(part, "--monitors"));
-  if (monitors.empty()) Bad("--monitors: no monitor given");
+  for (const std::string& part : Split(text, ',')) {
+    if (part.empty()) Bad("--monitors: an empty entry in '" + text + "'");
+    monitors.push_back(Geometry(part, "--monitors"));
+  }
   return monitors;
 }
 
@@ -70,10 +113,9 @@ forms::TDateTime StartTime(const std::string& text) {
 }
 
 Action ParseAction(const std::string& text, const std::string& what) {
-  std::istringstream words(text);
-  std::vector<std::string> w;
-  for (std::string word; words >> word;) w.push_back(word);
-  if (w.empty()) Bad(what + ": no event given");
+  if (text.empty()) Bad(what + ": no event given");
+  const std::vector<std::string> w = Split(text, ' ');
+  if (std::ranges::any_of(w, &std::string::empty)) Bad(what + ": a stray space: one goes between words");
   const std::string& verb = w[0];
   auto expect = [&](std::size_t n, const char* usage) {
     if (w.size() != n) Bad(what + ": expected '" + usage + "'");
@@ -101,9 +143,7 @@ Action ParseAction(const std::string& text, const std::string& what) {
   }
   if (verb == "jump-clock") {
     expect(2, "jump-clock SECONDS");
-    static const std::regex pattern(R"([+-]?\d{1,10}(\.\d{1,6})?)");
-    if (!std::regex_match(w[1], pattern)) Bad(what + ": not a number of seconds: '" + w[1] + "'");
-    return JumpClock{std::llround(std::stod(w[1]) * 1e6)};
+    return JumpClock{Seconds(w[1], what)};
   }
   if (verb == "monitor") {
     expect(3, "monitor I WxH+X+Y|gone");
@@ -119,13 +159,14 @@ TimedAction ParseTimedAction(const std::string& text) {
   const std::string what = "--at '" + text + "'";
   const auto colon = text.find(':');
   if (colon == std::string::npos) Bad(what + ": expected MS:EVENT");
-  return {Milliseconds(text.substr(0, colon), what, false), ParseAction(text.substr(colon + 1), what)};
+  return {Milliseconds(text.substr(0, colon), what), ParseAction(text.substr(colon + 1), what)};
 }
 
 }  // namespace
 
 std::variant<Scenario, std::string> ParseArguments(const std::vector<std::string>& args) {
   Scenario scenario;
+  std::set<std::string> given;
   try {
     for (std::size_t i = 0; i < args.size(); ++i) {
       const std::string& arg = args[i];
@@ -133,12 +174,14 @@ std::variant<Scenario, std::string> ParseArguments(const std::vector<std::string
         if (i + 1 >= args.size()) Bad(arg + ": a value must follow");
         return args[++i];
       };
+      const bool once = arg == "--monitors" || arg == "--start" || arg == "--run";
+      if (once && !given.insert(arg).second) Bad(arg + ": given twice");
       if (arg == "--monitors") {
         scenario.Monitors = MonitorList(value());
       } else if (arg == "--start") {
         scenario.Start = StartTime(value());
       } else if (arg == "--run") {
-        scenario.Run = Milliseconds(value(), "--run", false);
+        scenario.Run = Milliseconds(value(), "--run");
       } else if (arg == "--at") {
         scenario.Actions.push_back(ParseTimedAction(value()));
       } else {
