@@ -243,6 +243,9 @@ class TwoMonitors(ClockOnDesk):
                 ended = [p for p in pair if p.poll() is not None]
                 self.assertEqual(ended[0].returncode, 0, exit_text(ended[0].returncode))
                 self.assertEqual(sorted(w[1] for w in self.desk.windows()), ["Velumo1", "Velumo2"])
+                # Clicked once its loop runs (its fade-in has begun), as a user sees it first.
+                wid = self.desk.window("Velumo1")[0]
+                self.desk.wait_for(lambda: (self.desk.opacity(wid) or 0) > 0, 10, "the fade-in to begin")
                 self.desk.click()
                 self.wait_exit(running[0], 10, "the copy that runs to end on a click")
 
