@@ -19,6 +19,7 @@
 #include <DoubleClicks.h>
 #include <TickTimers.h>
 
+#include "X11Foreground.h"
 #include "X11Guard.h"
 #include "X11Keys.h"
 #include "X11MessageBox.h"
@@ -76,6 +77,7 @@ struct X11Platform::State {
   std::unique_ptr<X11Monitors> monitors;
   std::unique_ptr<X11MessageBox> box;
   std::unique_ptr<X11Guard> guard;
+  std::unique_ptr<X11Foreground> foreground;
 
   Visual* visual() const { return DefaultVisual(display, screen); }
   Colormap colormap() const { return DefaultColormap(display, screen); }
@@ -136,6 +138,23 @@ struct X11Platform::State {
   void Focus(WindowId id) {
     active = id;
     if (Window* w = Find(id); w && w->Visible && !box) XSetInputFocus(display, w->Id, RevertToPointerRoot, CurrentTime);
+  }
+
+  // Our mapped windows, bottom to top: the clock's in the order they were opened, then the box.
+  std::vector<::Window> Mapped() const {
+    std::vector<::Window> mapped;
+    for (const auto& [id, w] : windows) {
+      if (w.Visible) mapped.push_back(w.Id);
+    }
+    if (box) mapped.push_back(box->Id());
+    return mapped;
+  }
+
+  // The window that should have the keyboard: the box while it is up, else the active one.
+  ::Window KeyboardWindow() const {
+    if (box) return box->Id();
+    const auto it = windows.find(active);
+    return it != windows.end() && it->second.Visible ? it->second.Id : 0;
   }
 
   // When the active window goes, the last one opened that is still visible takes the keyboard.
@@ -291,6 +310,14 @@ void X11Platform::State::Dispatch(XEvent& event) {
     guard->Refuse(event.xselectionrequest);
     return;
   }
+  if (event.xany.window == root()) {
+    foreground->RootEvent(event, MonotonicMicros());
+    return;
+  }
+  if (event.type == FocusOut && (IdOf(event.xfocus.window) || (box && event.xfocus.window == box->Id()))) {
+    foreground->FocusLost(event.xfocus, MonotonicMicros());
+    return;
+  }
   if (box && event.xany.window == box->Id()) {
     DispatchToBox(event);
     return;
@@ -368,6 +395,8 @@ X11Platform::X11Platform() : state_(std::make_unique<State>()) {
   s.arrow = XCreateFontCursor(s.display, XC_left_ptr);
   s.monitors = std::make_unique<X11Monitors>(s.display);
   s.guard = std::make_unique<X11Guard>(s.display);
+  s.foreground = std::make_unique<X11Foreground>(
+      s.display, [&s] { return s.Mapped(); }, [&s] { return s.KeyboardWindow(); });
 }
 
 X11Platform::~X11Platform() {
@@ -396,7 +425,7 @@ WindowId X11Platform::OpenWindow(const WindowParams& params) {
   attributes.background_pixel = s.Colour(params.Color).pixel;
   attributes.cursor = s.CursorFor(params.Cursor);
   attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                          StructureNotifyMask;
+                          StructureNotifyMask | FocusChangeMask;
   const TRect& b = params.Bounds;
   const ::Window xid = XCreateWindow(s.display, s.root(), b.Left, b.Top, static_cast<unsigned>(std::max(b.Width, 1)),
                                      static_cast<unsigned>(std::max(b.Height, 1)), 0, CopyFromParent, InputOutput,
@@ -571,6 +600,9 @@ bool X11Platform::CloseHandle(THandle handle) { return state_->guard->Close(hand
 LocalTime X11Platform::Now() {
   timespec t{};
   clock_gettime(CLOCK_REALTIME, &t);
+  // localtime_r keeps the zone it first read; tzset looks again (at TZ, or whether the
+  // system's zone file changed), so a new zone shows at the next tick, as on Windows.
+  tzset();
   tm local{};
   localtime_r(&t.tv_sec, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
