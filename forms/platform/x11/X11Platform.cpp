@@ -78,6 +78,12 @@ struct X11Platform::State {
   std::unique_ptr<X11MessageBox> box;
   std::unique_ptr<X11Guard> guard;
   std::unique_ptr<X11Foreground> foreground;
+  unsigned long flushedBefore = 0;  // the serial of the first request not yet flushed
+  // The back buffer painting draws into, kept from paint to paint; an area larger than it
+  // may grow to gets a buffer of its own for that paint.
+  Pixmap scratch = 0;
+  XftDraw* scratchDraw = nullptr;
+  int scratchWidth = 0, scratchHeight = 0;
 
   Visual* visual() const { return DefaultVisual(display, screen); }
   Colormap colormap() const { return DefaultColormap(display, screen); }
@@ -184,7 +190,7 @@ struct X11Platform::State {
       FireTimers(done);
       if (done()) break;
       PaintDirty();
-      XFlush(display);
+      Flush();
       if (XEventsQueued(display, QueuedAlready)) {
         readable = false;
         continue;
@@ -192,6 +198,14 @@ struct X11Platform::State {
       pollfd connection{ConnectionNumber(display), POLLIN, 0};
       readable = poll(&connection, 1, TimeoutMs()) > 0;
     }
+  }
+
+  // Sends what was asked of the server, if anything: a flush with nothing to send would
+  // still read the connection, on every idle wake.
+  void Flush() {
+    if (XNextRequest(display) == flushedBefore) return;
+    XFlush(display);
+    flushedBefore = XNextRequest(display);
   }
 
   int TimeoutMs() const {
@@ -233,16 +247,39 @@ class XftCanvas final : public Canvas {
                 static_cast<unsigned>(rect.Width), static_cast<unsigned>(rect.Height));
   }
 
+  // Only the characters whose ink reaches into the clip are sent, and the clip is set only
+  // where it is narrower than the area painted: only the area reaches the window.
   void DrawString(FontId font, int x, int y, std::string_view text, TColor color, const TRect& clip) override {
     const auto it = state_.fonts.find(font);
     if (it == state_.fonts.end()) return;
-    XRectangle r{static_cast<short>(clip.Left - area_.Left), static_cast<short>(clip.Top - area_.Top),
-                 static_cast<unsigned short>(clip.Width), static_cast<unsigned short>(clip.Height)};
-    XftDrawSetClipRectangles(draw_, 0, 0, &r, 1);
+    XftFont* face = it->second;
+    std::size_t first = text.size(), last = 0;
+    int origin = x, firstOrigin = x;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const FT_UInt glyph = XftCharIndex(state_.display, face, static_cast<unsigned char>(text[i]));
+      XGlyphInfo ink{};
+      XftGlyphExtents(state_.display, face, &glyph, 1, &ink);
+      const int left = origin - ink.x;
+      if (left < clip.Right() && left + ink.width > clip.Left) {
+        if (first == text.size()) {
+          first = i;
+          firstOrigin = origin;
+        }
+        last = i;
+      }
+      origin += ink.xOff;
+    }
+    if (first == text.size()) return;
+    const bool clipped = clip != area_;
+    if (clipped) {
+      XRectangle r{static_cast<short>(clip.Left - area_.Left), static_cast<short>(clip.Top - area_.Top),
+                   static_cast<unsigned short>(clip.Width), static_cast<unsigned short>(clip.Height)};
+      XftDrawSetClipRectangles(draw_, 0, 0, &r, 1);
+    }
     // Xft places text by its baseline; the library's y is the top of the line.
-    XftDrawString8(draw_, &state_.Colour(color), it->second, x - area_.Left, y - area_.Top + it->second->ascent,
-                   reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()));
-    XftDrawSetClip(draw_, nullptr);
+    XftDrawString8(draw_, &state_.Colour(color), face, firstOrigin - area_.Left, y - area_.Top + face->ascent,
+                   reinterpret_cast<const FcChar8*>(text.data() + first), static_cast<int>(last - first + 1));
+    if (clipped) XftDrawSetClip(draw_, nullptr);
   }
 
  private:
@@ -273,17 +310,46 @@ void X11Platform::State::PaintDirty() {
   }
 }
 
-void X11Platform::State::Paint(WindowId id, Window& window, const TRect& area) {
-  const Pixmap buffer = XCreatePixmap(display, window.Id, static_cast<unsigned>(area.Width),
-                                      static_cast<unsigned>(area.Height),
+namespace {
+// What the kept back buffer may grow to: the boxes of a line of the clock's letters, not a
+// whole monitor (a full repaint, at the start, takes a buffer of its own).
+constexpr int kScratchPixels = 1024 * 256;
+
+struct Buffer {
+  Pixmap Pixels;
+  XftDraw* Draw;
+};
+
+Buffer MakeBuffer(Display* display, ::Window like, int width, int height) {
+  const int screen = DefaultScreen(display);
+  const Pixmap pixels = XCreatePixmap(display, like, static_cast<unsigned>(width), static_cast<unsigned>(height),
                                       static_cast<unsigned>(DefaultDepth(display, screen)));
-  XftDraw* draw = XftDrawCreate(display, buffer, visual(), colormap());
-  XftCanvas canvas(*this, draw, area);
+  return {pixels, XftDrawCreate(display, pixels, DefaultVisual(display, screen), DefaultColormap(display, screen))};
+}
+
+void FreeBuffer(Display* display, const Buffer& buffer) {
+  XftDrawDestroy(buffer.Draw);
+  XFreePixmap(display, buffer.Pixels);
+}
+}  // namespace
+
+void X11Platform::State::Paint(WindowId id, Window& window, const TRect& area) {
+  const int width = std::max(area.Width, scratchWidth), height = std::max(area.Height, scratchHeight);
+  const bool kept = width * height <= kScratchPixels;
+  if (kept && (width > scratchWidth || height > scratchHeight)) {
+    if (scratch) FreeBuffer(display, {scratch, scratchDraw});
+    const Buffer grown = MakeBuffer(display, window.Id, width, height);
+    scratch = grown.Pixels;
+    scratchDraw = grown.Draw;
+    scratchWidth = width;
+    scratchHeight = height;
+  }
+  const Buffer buffer = kept ? Buffer{scratch, scratchDraw} : MakeBuffer(display, window.Id, area.Width, area.Height);
+  XftCanvas canvas(*this, buffer.Draw, area);
   if (events) events->Paint(id, canvas, area);
-  XCopyArea(display, buffer, window.Id, gc, 0, 0, static_cast<unsigned>(area.Width),
+  XCopyArea(display, buffer.Pixels, window.Id, gc, 0, 0, static_cast<unsigned>(area.Width),
             static_cast<unsigned>(area.Height), area.Left, area.Top);
-  XftDrawDestroy(draw);
-  XFreePixmap(display, buffer);
+  if (!kept) FreeBuffer(display, buffer);
 }
 
 void X11Platform::State::DispatchToBox(const XEvent& event) {
@@ -405,6 +471,7 @@ X11Platform::~X11Platform() {
   s.box.reset();
   for (const auto& [id, w] : s.windows) XDestroyWindow(s.display, w.Id);
   s.guard.reset();
+  if (s.scratch) FreeBuffer(s.display, {s.scratch, s.scratchDraw});
   for (const auto& [id, font] : s.fonts) XftFontClose(s.display, font);
   for (auto& [c, colour] : s.colours) XftColorFree(s.display, s.visual(), s.colormap(), &colour);
   XFreeCursor(s.display, s.blank);
