@@ -22,6 +22,7 @@
 #include "X11Foreground.h"
 #include "X11Guard.h"
 #include "X11Keys.h"
+#include "X11LocalClock.h"
 #include "X11MessageBox.h"
 #include "X11Monitors.h"
 #include "X11Window.h"
@@ -78,6 +79,7 @@ struct X11Platform::State {
   std::unique_ptr<X11MessageBox> box;
   std::unique_ptr<X11Guard> guard;
   std::unique_ptr<X11Foreground> foreground;
+  X11LocalClock clock;
   unsigned long flushedBefore = 0;  // the serial of the first request not yet flushed
   // The back buffer painting draws into, kept from paint to paint; an area larger than it
   // may grow to gets a buffer of its own for that paint.
@@ -195,8 +197,9 @@ struct X11Platform::State {
         readable = false;
         continue;
       }
-      pollfd connection{ConnectionNumber(display), POLLIN, 0};
-      readable = poll(&connection, 1, TimeoutMs()) > 0;
+      pollfd watched[] = {{ConnectionNumber(display), POLLIN, 0}, {clock.ChangeFd(), POLLIN, 0}};
+      readable = poll(watched, 2, TimeoutMs()) > 0 && (watched[0].revents != 0);
+      if (watched[1].revents != 0) clock.ZoneMayHaveChanged();
     }
   }
 
@@ -664,17 +667,7 @@ NamedMutex X11Platform::CreateNamedMutex(std::string_view name, bool) { return s
 
 bool X11Platform::CloseHandle(THandle handle) { return state_->guard->Close(handle); }
 
-LocalTime X11Platform::Now() {
-  timespec t{};
-  clock_gettime(CLOCK_REALTIME, &t);
-  // localtime_r keeps the zone it first read; tzset looks again (at TZ, or whether the
-  // system's zone file changed), so a new zone shows at the next tick, as on Windows.
-  tzset();
-  tm local{};
-  localtime_r(&t.tv_sec, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-          local.tm_min,         std::min(local.tm_sec, 59), static_cast<int>(t.tv_nsec / 1'000'000)};
-}
+LocalTime X11Platform::Now() { return state_->clock.Now(); }
 
 std::string X11Platform::ExecutablePath() {
   char path[4096];
