@@ -50,6 +50,9 @@ struct Window {
   TRect Bounds;
   bool Visible = true;
   std::vector<TRect> Dirty;
+  TColor Background = clBlack;
+  XftDraw* Draw = nullptr;
+  TRect Clip;  // the clip last set on Draw; empty for none yet
 };
 
 }  // namespace
@@ -63,7 +66,6 @@ struct X11Platform::State {
   std::map<WindowId, Window> windows;
   WindowId nextWindow = 1;
   WindowId active = 0;
-  GC gc = nullptr;
   ::Cursor blank = 0;
   ::Cursor arrow = 0;
   Atom opacity = 0, wmState = 0, wmStateAbove = 0;
@@ -81,11 +83,6 @@ struct X11Platform::State {
   std::unique_ptr<X11Foreground> foreground;
   X11LocalClock clock;
   unsigned long flushedBefore = 0;  // the serial of the first request not yet flushed
-  // The back buffer painting draws into, kept from paint to paint; an area larger than it
-  // may grow to gets a buffer of its own for that paint.
-  Pixmap scratch = 0;
-  XftDraw* scratchDraw = nullptr;
-  int scratchWidth = 0, scratchHeight = 0;
 
   Visual* visual() const { return DefaultVisual(display, screen); }
   Colormap colormap() const { return DefaultColormap(display, screen); }
@@ -239,19 +236,26 @@ struct X11Platform::State {
 
 namespace {
 
-// Draws in client coordinates into a back-buffer pixmap whose origin is the painted area's
-// corner.
+// Draws in client coordinates straight onto the window, clipped to the area painted. What a
+// paint sends is little: the window's own colour is filled by the server (XClearArea), only
+// the characters whose ink reaches into the area are drawn, and the clip is sent only when
+// it differs from the one the window's drawable already has. A paint's requests reach the
+// server together, so a compositor or the screen sees the area cleared and drawn at once.
 class XftCanvas final : public Canvas {
  public:
-  XftCanvas(X11Platform::State& state, XftDraw* draw, const TRect& area) : state_(state), draw_(draw), area_(area) {}
+  XftCanvas(X11Platform::State& state, Window& window) : state_(state), window_(window) {}
 
   void FillRect(const TRect& rect, TColor color) override {
-    XftDrawRect(draw_, &state_.Colour(color), rect.Left - area_.Left, rect.Top - area_.Top,
-                static_cast<unsigned>(rect.Width), static_cast<unsigned>(rect.Height));
+    if (color == window_.Background) {
+      XClearArea(state_.display, window_.Id, rect.Left, rect.Top, static_cast<unsigned>(rect.Width),
+                 static_cast<unsigned>(rect.Height), False);
+      return;
+    }
+    ClipTo(rect);
+    XftDrawRect(window_.Draw, &state_.Colour(color), rect.Left, rect.Top, static_cast<unsigned>(rect.Width),
+                static_cast<unsigned>(rect.Height));
   }
 
-  // Only the characters whose ink reaches into the clip are sent, and the clip is set only
-  // where it is narrower than the area painted: only the area reaches the window.
   void DrawString(FontId font, int x, int y, std::string_view text, TColor color, const TRect& clip) override {
     const auto it = state_.fonts.find(font);
     if (it == state_.fonts.end()) return;
@@ -273,22 +277,23 @@ class XftCanvas final : public Canvas {
       origin += ink.xOff;
     }
     if (first == text.size()) return;
-    const bool clipped = clip != area_;
-    if (clipped) {
-      XRectangle r{static_cast<short>(clip.Left - area_.Left), static_cast<short>(clip.Top - area_.Top),
-                   static_cast<unsigned short>(clip.Width), static_cast<unsigned short>(clip.Height)};
-      XftDrawSetClipRectangles(draw_, 0, 0, &r, 1);
-    }
+    ClipTo(clip);
     // Xft places text by its baseline; the library's y is the top of the line.
-    XftDrawString8(draw_, &state_.Colour(color), face, firstOrigin - area_.Left, y - area_.Top + face->ascent,
+    XftDrawString8(window_.Draw, &state_.Colour(color), face, firstOrigin, y + face->ascent,
                    reinterpret_cast<const FcChar8*>(text.data() + first), static_cast<int>(last - first + 1));
-    if (clipped) XftDrawSetClip(draw_, nullptr);
   }
 
  private:
+  void ClipTo(const TRect& clip) {
+    if (clip == window_.Clip) return;
+    XRectangle r{static_cast<short>(clip.Left), static_cast<short>(clip.Top), static_cast<unsigned short>(clip.Width),
+                 static_cast<unsigned short>(clip.Height)};
+    XftDrawSetClipRectangles(window_.Draw, 0, 0, &r, 1);
+    window_.Clip = clip;
+  }
+
   X11Platform::State& state_;
-  XftDraw* draw_;
-  TRect area_;
+  Window& window_;
 };
 
 TShiftState PointerShift(unsigned int state) {
@@ -313,46 +318,9 @@ void X11Platform::State::PaintDirty() {
   }
 }
 
-namespace {
-// What the kept back buffer may grow to: the boxes of a line of the clock's letters, not a
-// whole monitor (a full repaint, at the start, takes a buffer of its own).
-constexpr int kScratchPixels = 1024 * 256;
-
-struct Buffer {
-  Pixmap Pixels;
-  XftDraw* Draw;
-};
-
-Buffer MakeBuffer(Display* display, ::Window like, int width, int height) {
-  const int screen = DefaultScreen(display);
-  const Pixmap pixels = XCreatePixmap(display, like, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                      static_cast<unsigned>(DefaultDepth(display, screen)));
-  return {pixels, XftDrawCreate(display, pixels, DefaultVisual(display, screen), DefaultColormap(display, screen))};
-}
-
-void FreeBuffer(Display* display, const Buffer& buffer) {
-  XftDrawDestroy(buffer.Draw);
-  XFreePixmap(display, buffer.Pixels);
-}
-}  // namespace
-
 void X11Platform::State::Paint(WindowId id, Window& window, const TRect& area) {
-  const int width = std::max(area.Width, scratchWidth), height = std::max(area.Height, scratchHeight);
-  const bool kept = width * height <= kScratchPixels;
-  if (kept && (width > scratchWidth || height > scratchHeight)) {
-    if (scratch) FreeBuffer(display, {scratch, scratchDraw});
-    const Buffer grown = MakeBuffer(display, window.Id, width, height);
-    scratch = grown.Pixels;
-    scratchDraw = grown.Draw;
-    scratchWidth = width;
-    scratchHeight = height;
-  }
-  const Buffer buffer = kept ? Buffer{scratch, scratchDraw} : MakeBuffer(display, window.Id, area.Width, area.Height);
-  XftCanvas canvas(*this, buffer.Draw, area);
+  XftCanvas canvas(*this, window);
   if (events) events->Paint(id, canvas, area);
-  XCopyArea(display, buffer.Pixels, window.Id, gc, 0, 0, static_cast<unsigned>(area.Width),
-            static_cast<unsigned>(area.Height), area.Left, area.Top);
-  if (!kept) FreeBuffer(display, buffer);
 }
 
 void X11Platform::State::DispatchToBox(const XEvent& event) {
@@ -448,10 +416,6 @@ X11Platform::X11Platform() : state_(std::make_unique<State>()) {
   if (!s.display) return;
   XSetIOErrorHandler(ServerGone);
   XSetErrorHandler(IgnoreError);
-  // Copies from the back buffer never expose anything: no NoExpose event back for each one.
-  XGCValues values{};
-  values.graphics_exposures = False;
-  s.gc = XCreateGC(s.display, s.root(), GCGraphicsExposures, &values);
   s.opacity = XInternAtom(s.display, "_NET_WM_WINDOW_OPACITY", False);
   s.wmState = XInternAtom(s.display, "_NET_WM_STATE", False);
   s.wmStateAbove = XInternAtom(s.display, "_NET_WM_STATE_ABOVE", False);
@@ -472,14 +436,15 @@ X11Platform::~X11Platform() {
   State& s = *state_;
   if (!s.display) return;
   s.box.reset();
-  for (const auto& [id, w] : s.windows) XDestroyWindow(s.display, w.Id);
+  for (const auto& [id, w] : s.windows) {
+    XftDrawDestroy(w.Draw);
+    XDestroyWindow(s.display, w.Id);
+  }
   s.guard.reset();
-  if (s.scratch) FreeBuffer(s.display, {s.scratch, s.scratchDraw});
   for (const auto& [id, font] : s.fonts) XftFontClose(s.display, font);
   for (auto& [c, colour] : s.colours) XftColorFree(s.display, s.visual(), s.colormap(), &colour);
   XFreeCursor(s.display, s.blank);
   XFreeCursor(s.display, s.arrow);
-  XFreeGC(s.display, s.gc);
   XCloseDisplay(s.display);
 }
 
@@ -506,7 +471,8 @@ WindowId X11Platform::OpenWindow(const WindowParams& params) {
   s.SetOpacity(xid, params.Layered, params.Alpha);  // in force before the window first shows
   s.SetAbove(xid, params.StayOnTop, false);
   const WindowId id = s.nextWindow++;
-  s.windows[id] = {xid, b, true, {{0, 0, b.Width, b.Height}}};
+  s.windows[id] = {xid, b, true, {{0, 0, b.Width, b.Height}}, params.Color,
+                   XftDrawCreate(s.display, xid, s.visual(), s.colormap()), {}};
   s.active = id;  // it takes the keyboard once mapped
   XMapRaised(s.display, xid);
   return id;
@@ -515,6 +481,7 @@ WindowId X11Platform::OpenWindow(const WindowParams& params) {
 void X11Platform::DestroyWindow(WindowId window) {
   State& s = *state_;
   if (Window* w = s.Find(window)) {
+    XftDrawDestroy(w->Draw);
     XDestroyWindow(s.display, w->Id);
     s.windows.erase(window);
     if (s.active == window) s.FocusTopmost();
@@ -552,7 +519,10 @@ void X11Platform::SetWindowCaption(WindowId window, std::string_view caption) {
 }
 
 void X11Platform::SetWindowColor(WindowId window, TColor color) {
-  if (Window* w = state_->Find(window)) XSetWindowBackground(state_->display, w->Id, state_->Colour(color).pixel);
+  if (Window* w = state_->Find(window)) {
+    w->Background = color;
+    XSetWindowBackground(state_->display, w->Id, state_->Colour(color).pixel);
+  }
 }
 
 void X11Platform::SetWindowBorderless(WindowId window, bool borderless) {
