@@ -48,8 +48,10 @@ CLOCKS = [
                 "-geometry", "640x170+0+0"]),
     # GTK 3 and OpenGL on the CPU: its settings live in GSettings, given below as a key file.
     ("xdaliclock", ["xdaliclock"]),
+    ("floor", None),  # bench/floor.c, built into the work folder
 ]
 PEERS = ("xclock", "dclock")  # the ones Velumo is held against; xdaliclock is a reference
+FLOOR_FACTOR = 1.25  # how far above the floor probe Velumo may cost
 XDALICLOCK_SETTINGS = f"""[org/jwz/xdaliclock]
 timemode='HHMMSS'
 hourmode='24'
@@ -318,12 +320,17 @@ def measure(processes, name, argv, display, env, workdir, xvfb, seconds, warmup)
     }
 
 
+def build_probe(workdir, source, *libraries):
+    probe = os.path.join(workdir, os.path.splitext(source)[0])
+    subprocess.run(["cc", "-O2", "-o", probe, os.path.join(os.path.dirname(os.path.abspath(__file__)), source),
+                    *libraries], check=True, timeout=120)
+    return probe
+
+
 def wake_floors(processes, workdir, seconds, xvfb):
     """CPU and switches per second of bench/wakes.c at Velumo's timer period and at once a
     second, and the idle X server's CPU over the same interval."""
-    probe = os.path.join(workdir, "wakes")
-    subprocess.run(["cc", "-O2", "-o", probe, os.path.join(os.path.dirname(os.path.abspath(__file__)), "wakes.c")],
-                   check=True, timeout=120)
+    probe = build_probe(workdir, "wakes.c")
     floors = {period: processes.start([probe, str(period)]) for period in (TIMER_PERIOD_US, 1_000_000)}
     time.sleep(2)
     before = time.monotonic_ns(), {p: (cpu_ns(w.pid), context_switches(w.pid)) for p, w in floors.items()}, cpu_ns(xvfb.pid)
@@ -438,7 +445,11 @@ def report(results, seconds, warmup, starts, idle_x, floors, argv_of, sim, exe):
     cheapest = min(peers, key=lambda p: p["total"])
     xclock = by_name["xclock"]
     dclock = by_name["dclock"]
+    floor = by_name["floor"]
     checks = [
+        (f"client + X CPU at most {FLOOR_FACTOR:g} × the floor probe's ({floor['total']:.3f} ms/s)",
+         velumo["total"], FLOOR_FACTOR * floor["total"], "ms/s"),
+        (f"X server CPU no more than xclock's", velumo["xcpu"], xclock["xcpu"], "ms/s"),
         ("client + X CPU at most half the cheapest peer's "
          f"({cheapest['name']}: {cheapest['total']:.3f} ms/s)",
          velumo["total"], cheapest["total"] / 2, "ms/s"),
@@ -529,7 +540,8 @@ def main():
         log(f"the cost of waking alone, {args.seconds} s")
         floors, idle_x = wake_floors(processes, workdir, args.seconds, xvfb)
 
-        argv_of = {name: (argv or [velumo]) for name, argv in CLOCKS}
+        built = {"velumo": [velumo], "floor": [build_probe(workdir, "floor.c", "-lX11")]}
+        argv_of = {name: (argv or built[name]) for name, argv in CLOCKS}
         log(f"{args.starts} timed starts of each clock")
         maps = time_starts(processes, argv_of, display, env, workdir, args.starts)
         results = []

@@ -10,6 +10,7 @@ import unittest
 
 import clock_cases
 from desk import Desk
+import screen
 import xlib
 
 PROGRAM = clock_cases.Native(os.environ.get("VELUMO_BIN", os.path.join(clock_cases.ROOT, "build", "linux", "velumo")))
@@ -146,6 +147,50 @@ class Footprint(clock_cases.ClockOnDesk, unittest.TestCase):
         self.assertTrue(reads, f"ltrace saw the libraries read the environment: {log}")
         own = [r for r in reads if re.search(r"\bvelumo->", r)]
         self.assertEqual(own, [], f"variables read by Velumo itself: {own}")
+
+
+class ZoneChange(clock_cases.ClockOnDesk, unittest.TestCase):
+    """The clock follows the system's time zone while it runs, as Windows' local time does."""
+
+    PROGRAM, SHOTS = PROGRAM, os.path.join(SHOTS, "zone")
+    MONITORS = [(1280, 1024)]
+    ZONES = "/usr/share/zoneinfo"
+
+    def test_a_new_zone_file_shows_at_the_next_tick(self):
+        # The clock runs in a mount namespace of its own, where /etc/localtime is a file of the
+        # test's: rewriting that file is the system's zone changing, with TZ unset.
+        zone = os.path.join(tempfile.mkdtemp(prefix="velumo-zone-"), "localtime")
+        self.addCleanup(shutil.rmtree, os.path.dirname(zone), True)
+        shutil.copy(os.path.join(self.ZONES, "UTC"), zone)
+        namespace = ["unshare", "--mount", "--propagation", "private"] + ([] if os.geteuid() == 0 else ["--map-root-user"])
+        self.desk.move(*clock_cases.PARK)
+        proc = self.desk.start(["env", "-u", "TZ", *namespace, "sh", "-c", 'mount --bind "$0" /etc/localtime && exec "$1"',
+                                zone, PROGRAM.path], log=os.path.join(self.desk.shots_dir, "velumo.log"))
+        self.addCleanup(self.desk.end, proc)
+        window = self.desk.wait_for(lambda: self.desk.window("Velumo1") or proc.poll() is not None, 20,
+                                    "Velumo1 to appear")
+        self.assertIsNone(proc.poll(), f"Velumo ended at once: {clock_cases.exit_text(proc.returncode)}")
+        self.desk.wait_for(lambda: self.desk.opacity(window[0]) == 240, 10, "the fade-in to end")
+        time.sleep(0.3)
+        self.assertIn(self.read_time("utc"), self.shown(0), "the clock shows UTC first")
+        time.sleep(1.1)  # the file's new modification time differs from the old one by a second or more
+        with open(os.path.join(self.ZONES, "Asia", "Tokyo"), "rb") as tokyo, open(zone, "wb") as f:
+            f.write(tokyo.read())  # in place: the bind mount keeps the file, not the name
+        time.sleep(0.3)  # a few ticks of the 100 ms clock timer
+        self.assertIn(self.read_time("tokyo"), self.shown(9 * 3600), "the clock shows Tokyo's time after the change")
+        self.desk.key("shift")
+        self.wait_exit(proc, 10, "Velumo to end after Shift")
+
+    def read_time(self, name):
+        shot = self.shot(self.desk.grab(), name)
+        text = screen.read_text(shot, shot.replace(".png", "-ocr.png"))
+        return screen.clock_texts(text)[0]
+
+    @staticmethod
+    def shown(offset):
+        """The times a clock offset seconds from UTC may show around now."""
+        now = int(time.time())
+        return {time.strftime("%H:%M:%S", time.gmtime(t + offset)) for t in range(now - 2, now + 2)}
 
 
 class UnderACompositor(clock_cases.ClockOnDesk, unittest.TestCase):

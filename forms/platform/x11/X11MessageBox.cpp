@@ -34,7 +34,8 @@ X11MessageBox::X11MessageBox(Display* display, const TRect& centreOn, const std:
   attributes.override_redirect = True;  // above the clock windows, which are override-redirect too
   attributes.background_pixel = paper_.pixel;
   attributes.border_pixel = edge_.pixel;
-  attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+  attributes.event_mask =
+      ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask | FocusChangeMask;
   window_ = XCreateWindow(display, RootWindow(display, screen), centreOn.Left + (centreOn.Width - width_) / 2,
                           centreOn.Top + (centreOn.Height - height_) / 2, static_cast<unsigned>(width_),
                           static_cast<unsigned>(height_), 1, CopyFromParent, InputOutput, CopyFromParent,

@@ -19,8 +19,10 @@
 #include <DoubleClicks.h>
 #include <TickTimers.h>
 
+#include "X11Foreground.h"
 #include "X11Guard.h"
 #include "X11Keys.h"
+#include "X11LocalClock.h"
 #include "X11MessageBox.h"
 #include "X11Monitors.h"
 #include "X11Window.h"
@@ -48,6 +50,9 @@ struct Window {
   TRect Bounds;
   bool Visible = true;
   std::vector<TRect> Dirty;
+  TColor Background = clBlack;
+  XftDraw* Draw = nullptr;
+  TRect Clip;  // the clip last set on Draw; empty for none yet
 };
 
 }  // namespace
@@ -61,7 +66,6 @@ struct X11Platform::State {
   std::map<WindowId, Window> windows;
   WindowId nextWindow = 1;
   WindowId active = 0;
-  GC gc = nullptr;
   ::Cursor blank = 0;
   ::Cursor arrow = 0;
   Atom opacity = 0, wmState = 0, wmStateAbove = 0;
@@ -76,6 +80,9 @@ struct X11Platform::State {
   std::unique_ptr<X11Monitors> monitors;
   std::unique_ptr<X11MessageBox> box;
   std::unique_ptr<X11Guard> guard;
+  std::unique_ptr<X11Foreground> foreground;
+  X11LocalClock clock;
+  unsigned long flushedBefore = 0;  // the serial of the first request not yet flushed
 
   Visual* visual() const { return DefaultVisual(display, screen); }
   Colormap colormap() const { return DefaultColormap(display, screen); }
@@ -138,6 +145,23 @@ struct X11Platform::State {
     if (Window* w = Find(id); w && w->Visible && !box) XSetInputFocus(display, w->Id, RevertToPointerRoot, CurrentTime);
   }
 
+  // Our mapped windows, bottom to top: the clock's in the order they were opened, then the box.
+  std::vector<::Window> Mapped() const {
+    std::vector<::Window> mapped;
+    for (const auto& [id, w] : windows) {
+      if (w.Visible) mapped.push_back(w.Id);
+    }
+    if (box) mapped.push_back(box->Id());
+    return mapped;
+  }
+
+  // The window that should have the keyboard: the box while it is up, else the active one.
+  ::Window KeyboardWindow() const {
+    if (box) return box->Id();
+    const auto it = windows.find(active);
+    return it != windows.end() && it->second.Visible ? it->second.Id : 0;
+  }
+
   // When the active window goes, the last one opened that is still visible takes the keyboard.
   void FocusTopmost() {
     active = 0;
@@ -165,14 +189,23 @@ struct X11Platform::State {
       FireTimers(done);
       if (done()) break;
       PaintDirty();
-      XFlush(display);
+      Flush();
       if (XEventsQueued(display, QueuedAlready)) {
         readable = false;
         continue;
       }
-      pollfd connection{ConnectionNumber(display), POLLIN, 0};
-      readable = poll(&connection, 1, TimeoutMs()) > 0;
+      pollfd watched[] = {{ConnectionNumber(display), POLLIN, 0}, {clock.ChangeFd(), POLLIN, 0}};
+      readable = poll(watched, 2, TimeoutMs()) > 0 && (watched[0].revents != 0);
+      if (watched[1].revents != 0) clock.ZoneMayHaveChanged();
     }
+  }
+
+  // Sends what was asked of the server, if anything: a flush with nothing to send would
+  // still read the connection, on every idle wake.
+  void Flush() {
+    if (XNextRequest(display) == flushedBefore) return;
+    XFlush(display);
+    flushedBefore = XNextRequest(display);
   }
 
   int TimeoutMs() const {
@@ -203,33 +236,64 @@ struct X11Platform::State {
 
 namespace {
 
-// Draws in client coordinates into a back-buffer pixmap whose origin is the painted area's
-// corner.
+// Draws in client coordinates straight onto the window, clipped to the area painted. What a
+// paint sends is little: the window's own colour is filled by the server (XClearArea), only
+// the characters whose ink reaches into the area are drawn, and the clip is sent only when
+// it differs from the one the window's drawable already has. A paint's requests reach the
+// server together, so a compositor or the screen sees the area cleared and drawn at once.
 class XftCanvas final : public Canvas {
  public:
-  XftCanvas(X11Platform::State& state, XftDraw* draw, const TRect& area) : state_(state), draw_(draw), area_(area) {}
+  XftCanvas(X11Platform::State& state, Window& window) : state_(state), window_(window) {}
 
   void FillRect(const TRect& rect, TColor color) override {
-    XftDrawRect(draw_, &state_.Colour(color), rect.Left - area_.Left, rect.Top - area_.Top,
-                static_cast<unsigned>(rect.Width), static_cast<unsigned>(rect.Height));
+    if (color == window_.Background) {
+      XClearArea(state_.display, window_.Id, rect.Left, rect.Top, static_cast<unsigned>(rect.Width),
+                 static_cast<unsigned>(rect.Height), False);
+      return;
+    }
+    ClipTo(rect);
+    XftDrawRect(window_.Draw, &state_.Colour(color), rect.Left, rect.Top, static_cast<unsigned>(rect.Width),
+                static_cast<unsigned>(rect.Height));
   }
 
   void DrawString(FontId font, int x, int y, std::string_view text, TColor color, const TRect& clip) override {
     const auto it = state_.fonts.find(font);
     if (it == state_.fonts.end()) return;
-    XRectangle r{static_cast<short>(clip.Left - area_.Left), static_cast<short>(clip.Top - area_.Top),
-                 static_cast<unsigned short>(clip.Width), static_cast<unsigned short>(clip.Height)};
-    XftDrawSetClipRectangles(draw_, 0, 0, &r, 1);
+    XftFont* face = it->second;
+    std::size_t first = text.size(), last = 0;
+    int origin = x, firstOrigin = x;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const FT_UInt glyph = XftCharIndex(state_.display, face, static_cast<unsigned char>(text[i]));
+      XGlyphInfo ink{};
+      XftGlyphExtents(state_.display, face, &glyph, 1, &ink);
+      const int left = origin - ink.x;
+      if (left < clip.Right() && left + ink.width > clip.Left) {
+        if (first == text.size()) {
+          first = i;
+          firstOrigin = origin;
+        }
+        last = i;
+      }
+      origin += ink.xOff;
+    }
+    if (first == text.size()) return;
+    ClipTo(clip);
     // Xft places text by its baseline; the library's y is the top of the line.
-    XftDrawString8(draw_, &state_.Colour(color), it->second, x - area_.Left, y - area_.Top + it->second->ascent,
-                   reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()));
-    XftDrawSetClip(draw_, nullptr);
+    XftDrawString8(window_.Draw, &state_.Colour(color), face, firstOrigin, y + face->ascent,
+                   reinterpret_cast<const FcChar8*>(text.data() + first), static_cast<int>(last - first + 1));
   }
 
  private:
+  void ClipTo(const TRect& clip) {
+    if (clip == window_.Clip) return;
+    XRectangle r{static_cast<short>(clip.Left), static_cast<short>(clip.Top), static_cast<unsigned short>(clip.Width),
+                 static_cast<unsigned short>(clip.Height)};
+    XftDrawSetClipRectangles(window_.Draw, 0, 0, &r, 1);
+    window_.Clip = clip;
+  }
+
   X11Platform::State& state_;
-  XftDraw* draw_;
-  TRect area_;
+  Window& window_;
 };
 
 TShiftState PointerShift(unsigned int state) {
@@ -255,16 +319,8 @@ void X11Platform::State::PaintDirty() {
 }
 
 void X11Platform::State::Paint(WindowId id, Window& window, const TRect& area) {
-  const Pixmap buffer = XCreatePixmap(display, window.Id, static_cast<unsigned>(area.Width),
-                                      static_cast<unsigned>(area.Height),
-                                      static_cast<unsigned>(DefaultDepth(display, screen)));
-  XftDraw* draw = XftDrawCreate(display, buffer, visual(), colormap());
-  XftCanvas canvas(*this, draw, area);
+  XftCanvas canvas(*this, window);
   if (events) events->Paint(id, canvas, area);
-  XCopyArea(display, buffer, window.Id, gc, 0, 0, static_cast<unsigned>(area.Width),
-            static_cast<unsigned>(area.Height), area.Left, area.Top);
-  XftDrawDestroy(draw);
-  XFreePixmap(display, buffer);
 }
 
 void X11Platform::State::DispatchToBox(const XEvent& event) {
@@ -289,6 +345,14 @@ void X11Platform::State::DispatchToBox(const XEvent& event) {
 void X11Platform::State::Dispatch(XEvent& event) {
   if (event.type == SelectionRequest) {
     guard->Refuse(event.xselectionrequest);
+    return;
+  }
+  if (event.xany.window == root()) {
+    foreground->RootEvent(event, MonotonicMicros());
+    return;
+  }
+  if (event.type == FocusOut && (IdOf(event.xfocus.window) || (box && event.xfocus.window == box->Id()))) {
+    foreground->FocusLost(event.xfocus, MonotonicMicros());
     return;
   }
   if (box && event.xany.window == box->Id()) {
@@ -352,10 +416,6 @@ X11Platform::X11Platform() : state_(std::make_unique<State>()) {
   if (!s.display) return;
   XSetIOErrorHandler(ServerGone);
   XSetErrorHandler(IgnoreError);
-  // Copies from the back buffer never expose anything: no NoExpose event back for each one.
-  XGCValues values{};
-  values.graphics_exposures = False;
-  s.gc = XCreateGC(s.display, s.root(), GCGraphicsExposures, &values);
   s.opacity = XInternAtom(s.display, "_NET_WM_WINDOW_OPACITY", False);
   s.wmState = XInternAtom(s.display, "_NET_WM_STATE", False);
   s.wmStateAbove = XInternAtom(s.display, "_NET_WM_STATE_ABOVE", False);
@@ -368,19 +428,23 @@ X11Platform::X11Platform() : state_(std::make_unique<State>()) {
   s.arrow = XCreateFontCursor(s.display, XC_left_ptr);
   s.monitors = std::make_unique<X11Monitors>(s.display);
   s.guard = std::make_unique<X11Guard>(s.display);
+  s.foreground = std::make_unique<X11Foreground>(
+      s.display, [&s] { return s.Mapped(); }, [&s] { return s.KeyboardWindow(); });
 }
 
 X11Platform::~X11Platform() {
   State& s = *state_;
   if (!s.display) return;
   s.box.reset();
-  for (const auto& [id, w] : s.windows) XDestroyWindow(s.display, w.Id);
+  for (const auto& [id, w] : s.windows) {
+    XftDrawDestroy(w.Draw);
+    XDestroyWindow(s.display, w.Id);
+  }
   s.guard.reset();
   for (const auto& [id, font] : s.fonts) XftFontClose(s.display, font);
   for (auto& [c, colour] : s.colours) XftColorFree(s.display, s.visual(), s.colormap(), &colour);
   XFreeCursor(s.display, s.blank);
   XFreeCursor(s.display, s.arrow);
-  XFreeGC(s.display, s.gc);
   XCloseDisplay(s.display);
 }
 
@@ -396,7 +460,7 @@ WindowId X11Platform::OpenWindow(const WindowParams& params) {
   attributes.background_pixel = s.Colour(params.Color).pixel;
   attributes.cursor = s.CursorFor(params.Cursor);
   attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                          StructureNotifyMask;
+                          StructureNotifyMask | FocusChangeMask;
   const TRect& b = params.Bounds;
   const ::Window xid = XCreateWindow(s.display, s.root(), b.Left, b.Top, static_cast<unsigned>(std::max(b.Width, 1)),
                                      static_cast<unsigned>(std::max(b.Height, 1)), 0, CopyFromParent, InputOutput,
@@ -407,7 +471,8 @@ WindowId X11Platform::OpenWindow(const WindowParams& params) {
   s.SetOpacity(xid, params.Layered, params.Alpha);  // in force before the window first shows
   s.SetAbove(xid, params.StayOnTop, false);
   const WindowId id = s.nextWindow++;
-  s.windows[id] = {xid, b, true, {{0, 0, b.Width, b.Height}}};
+  s.windows[id] = {xid, b, true, {{0, 0, b.Width, b.Height}}, params.Color,
+                   XftDrawCreate(s.display, xid, s.visual(), s.colormap()), {}};
   s.active = id;  // it takes the keyboard once mapped
   XMapRaised(s.display, xid);
   return id;
@@ -416,6 +481,7 @@ WindowId X11Platform::OpenWindow(const WindowParams& params) {
 void X11Platform::DestroyWindow(WindowId window) {
   State& s = *state_;
   if (Window* w = s.Find(window)) {
+    XftDrawDestroy(w->Draw);
     XDestroyWindow(s.display, w->Id);
     s.windows.erase(window);
     if (s.active == window) s.FocusTopmost();
@@ -453,7 +519,10 @@ void X11Platform::SetWindowCaption(WindowId window, std::string_view caption) {
 }
 
 void X11Platform::SetWindowColor(WindowId window, TColor color) {
-  if (Window* w = state_->Find(window)) XSetWindowBackground(state_->display, w->Id, state_->Colour(color).pixel);
+  if (Window* w = state_->Find(window)) {
+    w->Background = color;
+    XSetWindowBackground(state_->display, w->Id, state_->Colour(color).pixel);
+  }
 }
 
 void X11Platform::SetWindowBorderless(WindowId window, bool borderless) {
@@ -568,14 +637,7 @@ NamedMutex X11Platform::CreateNamedMutex(std::string_view name, bool) { return s
 
 bool X11Platform::CloseHandle(THandle handle) { return state_->guard->Close(handle); }
 
-LocalTime X11Platform::Now() {
-  timespec t{};
-  clock_gettime(CLOCK_REALTIME, &t);
-  tm local{};
-  localtime_r(&t.tv_sec, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-          local.tm_min,         std::min(local.tm_sec, 59), static_cast<int>(t.tv_nsec / 1'000'000)};
-}
+LocalTime X11Platform::Now() { return state_->clock.Now(); }
 
 std::string X11Platform::ExecutablePath() {
   char path[4096];

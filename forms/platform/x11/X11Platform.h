@@ -1,7 +1,8 @@
-// The X11 backend: override-redirect windows drawn with Xft through a back-buffer pixmap,
-// one event loop on poll() over the X connection with a monotonic, Windows-spaced timer
-// queue, the monitors from RandR or Xinerama, a modal box of its own, and the named mutex as
-// ownership of a selection. Xlib stays inside the .cpp files.
+// The X11 backend: override-redirect windows drawn with Xft and held above other clients'
+// windows with the keyboard (X11Foreground), one event loop on poll() over the X connection
+// with a monotonic, Windows-spaced timer queue, the monitors from RandR or Xinerama, a modal
+// box of its own, the named mutex as ownership of a selection (X11Guard), and the local time
+// following the system's zone (X11LocalClock). Xlib stays inside the .cpp files.
 #pragma once
 
 #include <forms/Platform.h>
