@@ -177,10 +177,11 @@ struct X11Platform::State {
   // connection is read only when poll() says there is something to read, so a timer tick
   // that draws nothing costs no call to the server.
   void Pump(const std::function<bool()>& done) {
-    bool readable = true;
+    bool readable = true, queued = false;
     while (!done()) {
+      const unsigned long asked = XNextRequest(display);
       if (readable) XEventsQueued(display, QueuedAfterReading);
-      while (!done() && XEventsQueued(display, QueuedAlready)) {
+      while ((readable || queued) && !done() && XEventsQueued(display, QueuedAlready)) {
         XEvent event;
         XNextEvent(display, &event);
         Dispatch(event);
@@ -190,7 +191,10 @@ struct X11Platform::State {
       if (done()) break;
       PaintDirty();
       Flush();
-      if (XEventsQueued(display, QueuedAlready)) {
+      // Events come in only when the connection is read: where poll() found it readable, or
+      // while requests went out (a round trip, a flush). A wake that sent nothing left none.
+      queued = XNextRequest(display) != asked && XEventsQueued(display, QueuedAlready) > 0;
+      if (queued) {
         readable = false;
         continue;
       }
