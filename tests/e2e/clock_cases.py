@@ -58,10 +58,11 @@ class UnderWine:
         self.wine = Wine(desk)
 
     def start(self, desk):
-        return self.wine.start(self.exe)
+        return self.wine.start(self.exe, self.log(desk))
 
     def log(self, desk):
-        return None  # Wine's output is mostly its own noise
+        """Where the program's output goes, and with WINEDEBUG=-all Wine's own fatal errors."""
+        return os.path.join(desk.shots_dir, "wine.log")
 
     def close(self):
         self.wine.close()

@@ -284,8 +284,8 @@ class Wine:
     def run_tool(self, *argv):
         subprocess.run([self.WINE, *argv], env=self.desk.env(self.env()), capture_output=True, timeout=120)
 
-    def start(self, exe):
-        return self.desk.start([self.WINE, exe], self.env())
+    def start(self, exe, log=None):
+        return self.desk.start([self.WINE, exe], self.env(), log)
 
     def close(self):
         subprocess.run([self.WINESERVER, "-k"], env=self.desk.env(self.env()), capture_output=True, timeout=30)
