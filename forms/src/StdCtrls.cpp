@@ -1,6 +1,7 @@
 #include <forms/Forms.h>
 #include <forms/StdCtrls.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "Runtime.h"
@@ -11,16 +12,22 @@ void TLabel::SetCaption(std::string caption) {
   if (caption == caption_) return;
   const std::string old = std::exchange(caption_, std::move(caption));
   if (Loading()) return;
+  const TextExtent was = std::move(text_);
   Measure();
   if (!autoSize_ || MeasuredBounds() != BoundsRect()) {
     Redraw();
     return;
   }
   // Same box, so the same place for the text: its unchanged beginning is drawn where it was.
-  // The repaint starts one character early, for glyphs that reach into their neighbour.
+  // The repaint starts where the first changed character ends the one before it, or where its
+  // old or new glyph's ink begins if that is sooner; glyphs before it that reach into the
+  // area are drawn again there.
   std::size_t same = 0;
   while (same < old.size() && same < caption_.size() && old[same] == caption_[same]) ++same;
-  const int start = same >= 2 ? text_.Ends[same - 2] : 0;
+  int start = same > 0 ? text_.Ends[same - 1] : 0;
+  if (same < was.InkStarts.size()) start = std::min(start, was.InkStarts[same]);
+  if (same < text_.InkStarts.size()) start = std::min(start, text_.InkStarts[same]);
+  start = std::max(start, 0);
   const TRect& box = BoundsRect();
   Repaint({box.Left + start, box.Top, box.Width - start, box.Height});
   Changed();

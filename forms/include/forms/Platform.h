@@ -30,6 +30,9 @@ struct TextExtent {
   int Height = 0;  // the font's line height
   // Where each character ends: Ends[i] is the width of the text's first i + 1 characters.
   std::vector<int> Ends;
+  // Where each character's ink begins: at or after the end of the one before it, or before
+  // that for a glyph that reaches into its neighbour.
+  std::vector<int> InkStarts;
 };
 
 // Everything a native window needs when it is opened; each field is in force before the

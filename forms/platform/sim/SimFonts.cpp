@@ -21,9 +21,12 @@ int Advance(char c) {
 
 TextExtent MeasureSimText(const FontSpec& font, std::string_view text) {
   const double scale = std::abs(font.Height) / kReferenceHeight;
-  TextExtent extent{0, static_cast<int>(std::lround(kReferenceLine * scale)), {}};
+  TextExtent extent{0, static_cast<int>(std::lround(kReferenceLine * scale)), {}, {}};
   int width = 0;
   for (char c : text) {
+    // Each letter's ink reaches a whole character into the one before it.
+    const std::size_t i = extent.Ends.size();
+    extent.InkStarts.push_back(i >= 2 ? extent.Ends[i - 2] : 0);
     width += Advance(c);
     extent.Ends.push_back(static_cast<int>(std::lround(width * scale)));
   }

@@ -443,6 +443,13 @@ TextExtent Win32Platform::MeasureText(FontId font, std::string_view text) {
   GetTextMetricsA(dc, &metrics);
   extent.Width = size.cx;
   extent.Height = metrics.tmHeight;
+  // A glyph's ink begins its A width after its place; a negative one reaches to the left.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const UINT c = static_cast<unsigned char>(text[i]);
+    ABC abc{};
+    const int place = i > 0 ? extent.Ends[i - 1] : 0;
+    extent.InkStarts.push_back(GetCharABCWidthsA(dc, c, c, &abc) ? place + abc.abcA : place);
+  }
   return extent;
 }
 

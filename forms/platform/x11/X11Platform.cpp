@@ -597,11 +597,12 @@ TextExtent X11Platform::MeasureText(FontId font, std::string_view text) {
   const auto it = s.fonts.find(font);
   if (it == s.fonts.end()) return {};
   // Xft advances a string by the sum of its glyphs' advances, so they give every prefix too.
-  TextExtent extent{0, it->second->ascent + it->second->descent, {}};
+  TextExtent extent{0, it->second->ascent + it->second->descent, {}, {}};
   for (const unsigned char c : text) {
     const FT_UInt glyph = XftCharIndex(s.display, it->second, c);
     XGlyphInfo info{};
     XftGlyphExtents(s.display, it->second, &glyph, 1, &info);
+    extent.InkStarts.push_back(extent.Width - info.x);
     extent.Width += info.xOff;
     extent.Ends.push_back(extent.Width);
   }
