@@ -23,6 +23,24 @@ class DeskError(AssertionError):
     pass
 
 
+# Every process a desk started, so that a run ended by a signal (an interrupted test command, say)
+# ends them too: each is in a session of its own, out of reach of a signal to the run's group.
+_started = []
+
+
+def _end_started(signum, frame):
+    for proc in _started:
+        if proc.poll() is None:
+            try:
+                os.killpg(proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+    os._exit(128 + signum)
+
+
+signal.signal(signal.SIGTERM, _end_started)
+
+
 def _maybe_free(n):
     return not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}")
 
@@ -144,6 +162,7 @@ class Desk:
             if log:
                 out.close()
         self._procs.append(proc)
+        _started.append(proc)
         return proc
 
     def start(self, argv, env_extra=None, log=None):
