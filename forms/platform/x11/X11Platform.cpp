@@ -240,6 +240,15 @@ struct X11Platform::State {
 
 namespace {
 
+// A character's glyph in the font: its ink box (x is how far the ink starts left of the
+// pen) and its advance (xOff). Xft advances a string by the sum of its glyphs' advances.
+XGlyphInfo GlyphOf(Display* display, XftFont* face, unsigned char c) {
+  const FT_UInt glyph = XftCharIndex(display, face, c);
+  XGlyphInfo info{};
+  XftGlyphExtents(display, face, &glyph, 1, &info);
+  return info;
+}
+
 // Draws in client coordinates straight onto the window, clipped to the area painted. What a
 // paint sends is little: the window's own colour is filled by the server (XClearArea), only
 // the characters whose ink reaches into the area are drawn, and the clip is sent only when
@@ -267,9 +276,7 @@ class XftCanvas final : public Canvas {
     std::size_t first = text.size(), last = 0;
     int origin = x, firstOrigin = x;
     for (std::size_t i = 0; i < text.size(); ++i) {
-      const FT_UInt glyph = XftCharIndex(state_.display, face, static_cast<unsigned char>(text[i]));
-      XGlyphInfo ink{};
-      XftGlyphExtents(state_.display, face, &glyph, 1, &ink);
+      const XGlyphInfo ink = GlyphOf(state_.display, face, static_cast<unsigned char>(text[i]));
       const int left = origin - ink.x;
       if (left < clip.Right() && left + ink.width > clip.Left) {
         if (first == text.size()) {
@@ -596,12 +603,10 @@ TextExtent X11Platform::MeasureText(FontId font, std::string_view text) {
   State& s = *state_;
   const auto it = s.fonts.find(font);
   if (it == s.fonts.end()) return {};
-  // Xft advances a string by the sum of its glyphs' advances, so they give every prefix too.
+  // The glyphs' advances give every prefix's width too.
   TextExtent extent{0, it->second->ascent + it->second->descent, {}, {}};
   for (const unsigned char c : text) {
-    const FT_UInt glyph = XftCharIndex(s.display, it->second, c);
-    XGlyphInfo info{};
-    XftGlyphExtents(s.display, it->second, &glyph, 1, &info);
+    const XGlyphInfo info = GlyphOf(s.display, it->second, c);
     extent.InkStarts.push_back(extent.Width - info.x);
     extent.Width += info.xOff;
     extent.Ends.push_back(extent.Width);
