@@ -32,10 +32,9 @@ std::vector<Firing> Play(TickTimers& timers, Micros until,
   std::vector<Firing> fired;
   while (const auto tick = timers.NextFire()) {
     if (*tick > until) break;
-    for (TimerId id : timers.DueAt(*tick)) {
-      if (!timers.TakeIfDue(id, *tick)) continue;
-      fired.push_back({id, *tick});
-      if (onFire) onFire(id, *tick);
+    for (auto id = timers.TakeNextDue(*tick); id; id = timers.TakeNextDue(*tick, *id)) {
+      fired.push_back({*id, *tick});
+      if (onFire) onFire(*id, *tick);
     }
   }
   return fired;
@@ -131,7 +130,7 @@ TEST(TickTimers, StopEndsTheTimer) {
   timers.Stop(7);  // never started: nothing happens
   EXPECT_FALSE(timers.Empty());
   EXPECT_EQ(timers.NextFire(), Us(500));
-  EXPECT_TRUE(timers.DueAt(Us(109.375)).empty());
+  EXPECT_EQ(timers.TakeNextDue(Us(109.375)), std::nullopt);
   timers.Stop(2);
   EXPECT_TRUE(timers.Empty());
   EXPECT_EQ(timers.NextFire(), std::nullopt);
@@ -141,10 +140,9 @@ TEST(TickTimers, ALateFiringCountsTheNextDueTimeFromWhenItFired) {
   // A loop that was busy sees the 5 ms timer only at the second tick.
   TickTimers timers;
   timers.Start(1, 5, 0);
-  EXPECT_FALSE(timers.TakeIfDue(1, Us(0)));
-  ASSERT_EQ(timers.DueAt(Us(31.25)), std::vector<TimerId>{1});
-  EXPECT_TRUE(timers.TakeIfDue(1, Us(31.25)));
-  EXPECT_FALSE(timers.TakeIfDue(1, Us(31.25)));  // once per tick
+  EXPECT_EQ(timers.TakeNextDue(Us(0)), std::nullopt);
+  EXPECT_EQ(timers.TakeNextDue(Us(31.25)), 1u);
+  EXPECT_EQ(timers.TakeNextDue(Us(31.25)), std::nullopt);  // once per tick
   EXPECT_EQ(timers.NextFire(), Us(46.875));      // due at 41.25
 }
 

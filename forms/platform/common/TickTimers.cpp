@@ -14,33 +14,35 @@ TickTimers::Micros TickAtOrAfter(TickTimers::Micros t) {
 
 void TickTimers::Start(TimerId id, unsigned intervalMs, Micros now) {
   const Micros interval = std::max<Micros>(Micros{intervalMs} * 1000, kMinimumInterval);
-  timers_[id] = {interval, now + interval};
+  const auto at = std::lower_bound(timers_.begin(), timers_.end(), id,
+                                   [](const Timer& timer, TimerId wanted) { return timer.id < wanted; });
+  if (at != timers_.end() && at->id == id) {
+    *at = {id, interval, now + interval};
+  } else {
+    timers_.insert(at, {id, interval, now + interval});
+  }
 }
 
-void TickTimers::Stop(TimerId id) { timers_.erase(id); }
+void TickTimers::Stop(TimerId id) {
+  std::erase_if(timers_, [id](const Timer& timer) { return timer.id == id; });
+}
 
 std::optional<TickTimers::Micros> TickTimers::NextFire() const {
   std::optional<Micros> next;
-  for (const auto& [id, timer] : timers_) {
+  for (const Timer& timer : timers_) {
     const Micros at = TickAtOrAfter(timer.due);
     if (!next || at < *next) next = at;
   }
   return next;
 }
 
-std::vector<TimerId> TickTimers::DueAt(Micros now) const {
-  std::vector<TimerId> due;
-  for (const auto& [id, timer] : timers_) {
-    if (timer.due <= now) due.push_back(id);
+std::optional<TimerId> TickTimers::TakeNextDue(Micros now, TimerId after) {
+  for (Timer& timer : timers_) {
+    if (timer.id <= after || timer.due > now) continue;
+    timer.due = now + timer.interval;
+    return timer.id;
   }
-  return due;
-}
-
-bool TickTimers::TakeIfDue(TimerId id, Micros now) {
-  auto it = timers_.find(id);
-  if (it == timers_.end() || it->second.due > now) return false;
-  it->second.due = now + it->second.interval;
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace forms

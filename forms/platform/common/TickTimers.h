@@ -8,7 +8,6 @@
 #include <forms/Platform.h>
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -25,17 +24,20 @@ class TickTimers {
 
   // The tick at which the next timer fires; nullopt when none runs.
   std::optional<Micros> NextFire() const;
-  // The timers due at tick `now`, in creation order. Fire each through TakeIfDue, which
-  // re-arms it, so a timer stopped or restarted by an earlier handler of the tick is skipped.
-  std::vector<TimerId> DueAt(Micros now) const;
-  bool TakeIfDue(TimerId id, Micros now);
+  // The first timer created after `after` (0: any) that is due at tick `now`, re-armed from
+  // `now`; nullopt when none is. Calling it again with the id it gave fires a tick's timers in
+  // creation order, each once, skipping one that an earlier handler stopped or restarted.
+  std::optional<TimerId> TakeNextDue(Micros now, TimerId after = 0);
 
  private:
   struct Timer {
+    TimerId id;
     Micros interval;
     Micros due;
   };
-  std::map<TimerId, Timer> timers_;
+  // In creation order, which is id order. A flat list: a loop asks for the next fire on every
+  // wake, and a handful of timers is read fastest straight through, with nothing to allocate.
+  std::vector<Timer> timers_;
 };
 
 }  // namespace forms

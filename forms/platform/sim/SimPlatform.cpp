@@ -75,9 +75,8 @@ void SimPlatform::RunActionsAt(Micros t, const std::function<bool()>& done) {
 void SimPlatform::FireTimersAt(Micros t, const std::function<bool()>& done) {
   const Micros now = t - start_;
   if (done() || now % TickTimers::kTick != 0) return;
-  for (TimerId id : timers_.DueAt(now)) {
-    if (done()) return;
-    if (timers_.TakeIfDue(id, now) && events_) events_->TimerFired(id);
+  for (auto id = timers_.TakeNextDue(now); id; id = done() ? std::nullopt : timers_.TakeNextDue(now, *id)) {
+    if (events_) events_->TimerFired(*id);
   }
 }
 

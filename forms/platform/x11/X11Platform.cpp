@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <functional>
 #include <map>
 
 #include <DirtyRects.h>
@@ -176,10 +175,11 @@ struct X11Platform::State {
   // Runs events, timers and paints until done() holds, sleeping in poll() in between. The
   // connection is read only when poll() says there is something to read, so a timer tick
   // that draws nothing costs no call to the server.
-  void Pump(const std::function<bool()>& done) {
+  template <class Done>
+  void Pump(const Done& done) {
     bool readable = true, queued = false;
     while (!done()) {
-      const unsigned long asked = XNextRequest(display);
+      const unsigned long asked = NextRequest(display);
       if (readable) XEventsQueued(display, QueuedAfterReading);
       while ((readable || queued) && !done() && XEventsQueued(display, QueuedAlready)) {
         XEvent event;
@@ -193,7 +193,7 @@ struct X11Platform::State {
       Flush();
       // Events come in only when the connection is read: where poll() found it readable, or
       // while requests went out (a round trip, a flush). A wake that sent nothing left none.
-      queued = XNextRequest(display) != asked && XEventsQueued(display, QueuedAlready) > 0;
+      queued = NextRequest(display) != asked && XEventsQueued(display, QueuedAlready) > 0;
       if (queued) {
         readable = false;
         continue;
@@ -205,11 +205,12 @@ struct X11Platform::State {
   }
 
   // Sends what was asked of the server, if anything: a flush with nothing to send would
-  // still read the connection, on every idle wake.
+  // still read the connection, on every idle wake. NextRequest reads the display's request
+  // counter; XNextRequest would lock and unlock the display for it, on every wake.
   void Flush() {
-    if (XNextRequest(display) == flushedBefore) return;
+    if (NextRequest(display) == flushedBefore) return;
     XFlush(display);
-    flushedBefore = XNextRequest(display);
+    flushedBefore = NextRequest(display);
   }
 
   int TimeoutMs() const {
@@ -220,15 +221,15 @@ struct X11Platform::State {
     return static_cast<int>(std::min<Micros>((wait + 999) / 1000, INT_MAX));
   }
 
-  void FireTimers(const std::function<bool()>& done) {
+  template <class Done>
+  void FireTimers(const Done& done) {
     const auto next = timers.NextFire();
     const Micros now = MonotonicMicros() - start;
     if (!next || *next > now) return;
     // Late or not, a tick fires each due timer once, as Windows coalesces WM_TIMER.
     const Micros tick = now / TickTimers::kTick * TickTimers::kTick;
-    for (TimerId id : timers.DueAt(tick)) {
-      if (done()) return;
-      if (timers.TakeIfDue(id, tick) && events) events->TimerFired(id);
+    for (auto id = timers.TakeNextDue(tick); id; id = done() ? std::nullopt : timers.TakeNextDue(tick, *id)) {
+      if (events) events->TimerFired(*id);
     }
   }
 
