@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Velumo and the X11 clocks people already run, side by side on one Xvfb.
+"""Velumo and the X11 clocks people already run, side by side on 1920x1080 Xvfb servers.
 
-Each clock runs alone on the same 1920x1080 server: first some starts of each, in turn, to
-time exec -> first window mapped, then one run of each, one after another, whose steady state
-(after a warm-up) is measured for the same number of seconds. Figures per clock:
+First some starts of each clock, in turn, on one server, to time exec -> first window mapped;
+then one run of each whose steady state (after a warm-up) is measured for the same number of
+seconds: Velumo and the floor probe together, each on a server of its own, then the others
+one after another. Figures per clock:
 
   CPU of the client and of the X server, in ms per second of display, from the kernel's
   per-process CPU clocks (nanoseconds of run time summed over all threads, dead ones too:
@@ -159,7 +160,7 @@ def start_xvfb(processes, workdir):
         ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
          "-nolisten", "tcp", "-noreset", "-s", "0"],
         pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-        stderr=open(os.path.join(workdir, "xvfb.log"), "w"))
+        stderr=open(os.path.join(workdir, "xvfb.log"), "a"))
     os.close(write_end)
     number = b""
     deadline = time.monotonic() + 15
@@ -296,28 +297,37 @@ def time_starts(processes, argv_of, display, env, workdir, rounds):
     return maps
 
 
-def measure(processes, name, argv, display, env, workdir, xvfb, seconds, warmup):
-    client, _, mapped = launch(processes, name, argv, display, env, workdir)
-    begin_at = next_half_second(mapped + int(warmup * 1e9))
+def measure(processes, runs, env, workdir, seconds, warmup):
+    """Runs the clocks of `runs` ((name, argv, display, xvfb) each) at the same time, each on
+    its own X server, and measures them over the same seconds."""
+    started = []
+    for name, argv, display, xvfb in runs:
+        client, _, mapped = launch(processes, name, argv, display, dict(env, DISPLAY=display), workdir)
+        started.append((name, client, xvfb, mapped))
+    begin_at = next_half_second(max(mapped for *_, mapped in started) + int(warmup * 1e9))
     sleep_until(begin_at)
-    if client.poll() is not None:
-        raise RuntimeError(f"{name} ended by itself during the warm-up (see {name}.log)")
-    a = snapshot(client.pid, xvfb.pid)
-    sleep_until(a["t"] + seconds * 1_000_000_000)
-    if client.poll() is not None:
-        raise RuntimeError(f"{name} ended by itself during the measurement (see {name}.log)")
-    b = snapshot(client.pid, xvfb.pid)
-    peak_kb, final_kb = memory_kb(client.pid)
-    processes.end(client)  # SIGTERM; Velumo ends on it as on a key
-    elapsed = (b["t"] - a["t"]) / 1e9
-    return {
-        "name": name,
-        "cpu": (b["cpu"] - a["cpu"]) / 1e6 / elapsed,
-        "xcpu": (b["xcpu"] - a["xcpu"]) / 1e6 / elapsed,
-        "switches": (b["switches"] - a["switches"]) / elapsed,
-        "peak_mb": peak_kb / 1024,
-        "final_mb": final_kb / 1024,
-    }
+    ended = [name for name, client, *_ in started if client.poll() is not None]
+    if ended:
+        raise RuntimeError(f"{ended[0]} ended by itself during the warm-up (see {ended[0]}.log)")
+    before = [snapshot(client.pid, xvfb.pid) for _, client, xvfb, _ in started]
+    sleep_until(before[0]["t"] + seconds * 1_000_000_000)
+    after = [snapshot(client.pid, xvfb.pid) for _, client, xvfb, _ in started]
+    results = []
+    for (name, client, _, _), a, b in zip(started, before, after):
+        if client.poll() is not None:
+            raise RuntimeError(f"{name} ended by itself during the measurement (see {name}.log)")
+        peak_kb, final_kb = memory_kb(client.pid)
+        processes.end(client)  # SIGTERM; Velumo ends on it as on a key
+        elapsed = (b["t"] - a["t"]) / 1e9
+        results.append({
+            "name": name,
+            "cpu": (b["cpu"] - a["cpu"]) / 1e6 / elapsed,
+            "xcpu": (b["xcpu"] - a["xcpu"]) / 1e6 / elapsed,
+            "switches": (b["switches"] - a["switches"]) / elapsed,
+            "peak_mb": peak_kb / 1024,
+            "final_mb": final_kb / 1024,
+        })
+    return results
 
 
 def build_probe(workdir, source, *libraries):
@@ -416,7 +426,8 @@ def report(results, seconds, warmup, starts, idle_x, floors, argv_of, sim, exe):
     print()
     print(f"{datetime.date.today().isoformat()}, {machine()}")
     print(f"Xvfb {WIDTH}x{HEIGHT}x24; each clock: {starts} timed starts (taken in turn), then one run: a warm-up of "
-          f"{warmup:g} s after its first window mapped and {seconds} s measured (from a wall-clock x.5 s).")
+          f"{warmup:g} s after its first window mapped and {seconds} s measured (from a wall-clock x.5 s); "
+          "velumo and the floor at the same time, each on an Xvfb of its own.")
     print()
     print("| clock | " + " | ".join(h for _, h, _ in COLUMNS) + " |")
     print("|---|" + "---:|" * len(COLUMNS))
@@ -544,15 +555,24 @@ def main():
         argv_of = {name: (argv or built[name]) for name, argv in CLOCKS}
         log(f"{args.starts} timed starts of each clock")
         maps = time_starts(processes, argv_of, display, env, workdir, args.starts)
+        # Velumo and the floor probe are measured together, each on an X server of its own,
+        # so that what the machine's other work costs in those seconds falls on both alike:
+        # the budget is their ratio. The others follow in turn.
+        floor_xvfb, floor_display = start_xvfb(processes, workdir)
+        rounds = [[("velumo", argv_of["velumo"], display, xvfb), ("floor", argv_of["floor"], floor_display, floor_xvfb)]]
+        rounds += [[(name, argv, display, xvfb)] for name, argv in argv_of.items() if name not in ("velumo", "floor")]
         results = []
-        for name, argv in argv_of.items():
-            log(f"{name}: {args.warmup:g} s warm-up, {args.seconds} s measured")
-            result = measure(processes, name, argv, display, env, workdir, xvfb, args.seconds, args.warmup)
-            result["map_ms"] = statistics.median(maps[name])
-            result["map_range"] = (min(maps[name]), max(maps[name]))
-            results.append(result)
+        for runs in rounds:
+            log(f"{' and '.join(name for name, *_ in runs)}: {args.warmup:g} s warm-up, {args.seconds} s measured")
+            for result in measure(processes, runs, env, workdir, args.seconds, args.warmup):
+                name = result["name"]
+                result["map_ms"] = statistics.median(maps[name])
+                result["map_range"] = (min(maps[name]), max(maps[name]))
+                results.append(result)
             time.sleep(0.5)
+        results.sort(key=lambda r: list(argv_of).index(r["name"]))
         processes.end(xvfb)
+        processes.end(floor_xvfb)
 
         log("velumo-sim: callgrind runs and the 30-day run")
         figures = sim_figures(sim, workdir)
