@@ -30,7 +30,7 @@ std::pair<wl_surface*, wl_subsurface*> MakeSubsurface(const SurfaceMakers& maker
 // The window's colour is a pixel stretched, from the centre of a buffer of three by three of
 // it: a compositor that filters while it stretches then blends it only with itself, where a
 // lone pixel would fade out towards its edges.
-constexpr int kPixel = 3;
+constexpr int kPixel = 64;
 
 // Sizes given to the compositor are at least a pixel: a zero or negative one is a protocol error.
 int32_t AtLeastOne(int size) { return std::max(size, 1); }
@@ -284,8 +284,8 @@ void WaylandWindow::LayOutBackground(std::vector<std::unique_ptr<Piece>>& old, b
       auto piece = std::make_unique<Piece>();
       std::tie(piece->Surface, piece->Sub) = MakeSubsurface(makers_, shell_->Surface(), r);
       piece->Viewport = wp_viewporter_get_viewport(makers_.Viewporter, piece->Surface);
-      const wl_fixed_t centre = wl_fixed_from_int(kPixel / 2), one = wl_fixed_from_int(1);
-      wp_viewport_set_source(piece->Viewport, centre, centre, one, one);
+      const wl_fixed_t from = wl_fixed_from_int(kPixel / 4), size = wl_fixed_from_int(kPixel / 2);
+      wp_viewport_set_source(piece->Viewport, from, from, size, size);
       pieces_.push_back(std::move(piece));
     } else if (pieces_[i]->Rect == r && !newBackground) {
       continue;
