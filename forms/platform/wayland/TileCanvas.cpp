@@ -65,7 +65,10 @@ void CairoCanvas::DrawString(FontId font, int x, int y, std::string_view text, T
   cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
   SetColour(cr_, color);
   cairo_set_scaled_font(cr_, face->Font);
-  cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
+  // Filled as outlines: cairo keeps the outlines, small, where drawing them as glyphs would
+  // keep every glyph's image at 133 pixels, twice (cairo's cache and pixman's).
+  cairo_glyph_path(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
+  cairo_fill(cr_);
   cairo_restore(cr_);
 }
 

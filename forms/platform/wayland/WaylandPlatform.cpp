@@ -157,12 +157,14 @@ struct WaylandPlatform::State final : WaylandInput::Events {
     if (key.Char && Find(id)) events->KeyChar(id, *key.Char);
   }
 
-  // What the events just read changed: a window whose output went is taken down (its id
-  // stays valid), a close asked for is passed on, a box the compositor closed is done.
+  // What the events just read changed: buffers given back are freed, a window whose output
+  // went is taken down (its id stays valid), a close asked for is passed on, a box the
+  // compositor closed is done.
   void AfterEvents() {
     for (auto& [id, w] : windows) {
       ShellSurface* shell = w.Native->Shell();
       if (!shell) continue;
+      w.Native->DropSpares();
       if (shell->Closed()) {
         w.Native->Hide();
       } else if (shell->TakeCloseRequest() && events) {

@@ -197,6 +197,14 @@ bool WaylandWindow::Update(const PaintFn& paint) {
   return true;
 }
 
+void WaylandWindow::DropSpares() {
+  for (auto& tile : tiles_) {
+    for (int i = 0; i < 2; ++i) {
+      if (i != tile->Front && tile->Buffers[i] && !tile->Buffers[i]->Busy()) tile->Buffers[i].reset();
+    }
+  }
+}
+
 void WaylandWindow::PaintArea(const PaintFn& paint, const TRect& area) {
   InkCanvas ink(fonts_, color_, area);
   paint(ink, area);

@@ -4,7 +4,8 @@
 // one pixel stretched with wp_viewporter) and the tiles (buffers the size of the ink, drawn
 // by cairo). Sub-surfaces are synchronised, so each change shows whole with the window
 // surface's commit. Each tile has two buffers at most: one is drawn while the compositor
-// holds the other, and the second is made only when needed.
+// holds the other; the second is made only when needed and freed once the compositor has
+// given it back, so a tile that does not change holds one.
 //
 // The window's opacity is in its buffers' alpha, premultiplied, so the fade shows on every
 // compositor: a change of alpha draws every tile again.
@@ -63,6 +64,9 @@ class WaylandWindow {
 
   // Paints what is due and commits it; true when it sent anything.
   bool Update(const PaintFn& paint);
+  // Frees the buffers the compositor gave back that are not on the screen: a tile keeps one
+  // buffer while it is not being drawn.
+  void DropSpares();
 
  private:
   struct Piece;
