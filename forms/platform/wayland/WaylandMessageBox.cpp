@@ -33,22 +33,39 @@ void Frame(cairo_t* cr, const TRect& r, TColor color) {
 }
 }  // namespace
 
-WaylandMessageBox::WaylandMessageBox(const Shells& shells, wl_shm* shm, WaylandFonts& fonts, wl_output* output,
-                                     const std::string& text, const std::string& caption)
-    : shm_(shm),
+WaylandMessageBox::WaylandMessageBox(const SurfaceMakers& makers, WaylandFonts& fonts, wl_surface* over,
+                                     const TRect& overSize, wl_output* output, const std::string& text,
+                                     const std::string& caption)
+    : makers_(makers),
       fonts_(fonts),
       font_(fonts.Open(kFont)),
       width_(BoxSize(fonts, font_, text).Width),
-      height_(BoxSize(fonts, font_, text).Height),
-      shell_(shells, ShellSurface::Kind::Box, output, width_, height_, caption) {
+      height_(BoxSize(fonts, font_, text).Height) {
+  if (over) {
+    ownSurface_ = wl_compositor_create_surface(makers.Shell.Compositor);
+    sub_ = wl_subcompositor_get_subsurface(makers.Subcompositor, ownSurface_, over);
+    // Shown as soon as it is committed; its place comes with the window's next commit.
+    wl_subsurface_set_desync(sub_);
+    wl_subsurface_set_position(sub_, (overSize.Width - width_) / 2, (overSize.Height - height_) / 2);
+    surface_ = ownSurface_;
+  } else {
+    shell_ = std::make_unique<ShellSurface>(makers.Shell, ShellSurface::Kind::Box, output, width_, height_, caption);
+    surface_ = shell_->Surface();
+  }
   Draw(text);
 }
 
-WaylandMessageBox::~WaylandMessageBox() { fonts_.Close(font_); }
+WaylandMessageBox::~WaylandMessageBox() {
+  if (sub_) wl_subsurface_destroy(sub_);
+  if (ownSurface_) wl_surface_destroy(ownSurface_);
+  shell_.reset();
+  picture_.reset();
+  fonts_.Close(font_);
+}
 
 void WaylandMessageBox::Draw(const std::string& text) {
   button_ = {(width_ - kButtonWidth) / 2, height_ - kMargin / 2 - kButtonHeight, kButtonWidth, kButtonHeight};
-  picture_ = ShmBuffer::Create(shm_, width_, height_);
+  picture_ = ShmBuffer::Create(makers_.Shm, width_, height_);
   if (!picture_) return;
   cairo_t* cr = cairo_create(picture_->Surface());
   CairoCanvas canvas(fonts_, cr, {0, 0, width_, height_});
@@ -64,8 +81,8 @@ void WaylandMessageBox::Draw(const std::string& text) {
 }
 
 bool WaylandMessageBox::Update() {
-  if (shown_ || !picture_ || !shell_.TakeConfigure()) return false;
-  wl_surface* surface = shell_.Surface();
+  if (shown_ || !picture_ || (shell_ && !shell_->TakeConfigure())) return false;
+  wl_surface* surface = surface_;
   wl_surface_attach(surface, picture_->Buffer(), 0, 0);
   wl_surface_damage_buffer(surface, 0, 0, width_, height_);
   wl_surface_commit(surface);

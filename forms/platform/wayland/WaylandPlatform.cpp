@@ -1,12 +1,13 @@
 #include "WaylandPlatform.h"
 
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -44,14 +45,16 @@ Micros MonotonicMicros() {
 // time, with 0.
 [[noreturn]] void CompositorGone() { _exit(0); }
 
-// The compositor's socket, as libwayland finds it: $WAYLAND_DISPLAY, a path or a name in
-// $XDG_RUNTIME_DIR.
-std::string DisplayPath() {
-  const char* name = std::getenv("WAYLAND_DISPLAY");
-  const std::string display = name && *name ? name : "wayland-0";
-  if (display.front() == '/') return display;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  return std::string(runtime ? runtime : "") + "/" + display;
+// The path of the compositor's socket, which names the desk, as the connection has it; empty
+// for a connection handed over ready-made (WAYLAND_SOCKET).
+std::string DisplayPath(wl_display* display) {
+  sockaddr_un address{};
+  socklen_t length = sizeof address;
+  if (getpeername(wl_display_get_fd(display), reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+      length <= offsetof(sockaddr_un, sun_path) || address.sun_path[0] == '\0') {
+    return {};
+  }
+  return std::string(address.sun_path, strnlen(address.sun_path, sizeof address.sun_path));
 }
 
 void Ping(void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }
@@ -147,7 +150,8 @@ struct WaylandPlatform::State final : WaylandInput::Events {
     events->MouseDown(id, button, x, y, shift);
   }
   void Key(wl_surface* surface, unsigned long keysym, const X11Key& key) override {
-    if (IsBox(surface)) {
+    // While the box is up, the keys are its own, whichever of our surfaces has the keyboard.
+    if (box) {
       if (box->Key(keysym)) box.reset();
       return;
     }
@@ -289,7 +293,7 @@ void WaylandPlatform::State::Global(void* data, wl_registry* registry, uint32_t 
 WaylandPlatform::WaylandPlatform() : state_(std::make_unique<State>()) {
   State& s = *state_;
   if (!s.display) return;
-  s.guard = std::make_unique<WaylandGuard>(DisplayPath());
+  s.guard = std::make_unique<WaylandGuard>(DisplayPath(s.display));
   static const wl_registry_listener listener{State::Global, State::GlobalRemove};
   s.registry = wl_display_get_registry(s.display);
   wl_registry_add_listener(s.registry, &listener, &s);
@@ -435,8 +439,16 @@ void WaylandPlatform::QuitLoop() { state_->quit = true; }
 void WaylandPlatform::ShowMessageBox(std::string_view text, std::string_view caption) {
   State& s = *state_;
   if (s.quit) return;
-  s.box = std::make_unique<WaylandMessageBox>(Shells{s.compositor, s.wmBase, s.layerShell}, s.shm, s.fonts,
-                                              s.outputs->At(0), std::string(text), std::string(caption));
+  // Over the clock window on the first monitor, if one is showing there.
+  wl_output* first = s.outputs->At(0);
+  WaylandWindow* over = nullptr;
+  for (auto& [id, w] : s.windows) {
+    if (!over && first && w.Native->Surface() && w.Native->Output() == first) over = w.Native.get();
+  }
+  s.box = std::make_unique<WaylandMessageBox>(s.Makers(), s.fonts, over ? over->Surface() : nullptr,
+                                              over ? over->Bounds() : TRect{}, first, std::string(text),
+                                              std::string(caption));
+  if (over) over->CommitSoon();
   s.sent = true;
   s.Pump([&s] { return !s.box || s.quit; });
   s.box.reset();

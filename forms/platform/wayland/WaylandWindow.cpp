@@ -24,6 +24,9 @@ std::pair<wl_surface*, wl_subsurface*> MakeSubsurface(const SurfaceMakers& maker
   wl_region_destroy(none);
   wl_subsurface* sub = wl_subcompositor_get_subsurface(makers.Subcompositor, surface, parent);
   wl_subsurface_set_position(sub, at.Left, at.Top);
+  // Below the window's transparent surface, which leaves them to be seen: whatever is put above
+  // it later (a message box) stays above them all.
+  wl_subsurface_place_below(sub, parent);
   return {surface, sub};
 }
 
@@ -143,12 +146,15 @@ void WaylandWindow::Map() {
 
 bool WaylandWindow::Update(const PaintFn& paint) {
   if (!shell_) return false;
-  bool sent = false;
+  bool sent = std::exchange(commitSoon_, false);
   if (shell_->TakeConfigure() && !mapped_) {
     Map();
     sent = true;
   }
-  if (!mapped_ || (!sent && !newBackground_ && !resized_ && dirty_.empty())) return sent;
+  if (!mapped_ || (!sent && !newBackground_ && !resized_ && dirty_.empty())) {
+    if (sent && mapped_) wl_surface_commit(shell_->Surface());
+    return sent;
+  }
 
   std::vector<std::unique_ptr<Piece>> oldPieces;
   std::unique_ptr<ShmBuffer> oldBackground;

@@ -61,6 +61,9 @@ class WaylandWindow {
   void SetAlpha(bool layered, BYTE alpha);
   void SetCursor(TCursor cursor) { cursor_ = cursor; }
   void Invalidate(const TRect& rect);
+  // The window's surface is committed at the next update, to show what a sub-surface of
+  // someone else's (a message box) asked of it.
+  void CommitSoon() { commitSoon_ = true; }
 
   // Paints what is due and commits it; true when it sent anything.
   bool Update(const PaintFn& paint);
@@ -103,6 +106,7 @@ class WaylandWindow {
   bool mapped_ = false;
   bool newBackground_ = false;  // the colour or alpha changed: new pixel, every tile drawn again
   bool resized_ = false;
+  bool commitSoon_ = false;
 };
 
 }  // namespace forms
