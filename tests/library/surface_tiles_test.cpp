@@ -69,23 +69,27 @@ TEST(SurfaceTiles, PlanKeepsEveryInkInOneTileAndTilesApart) {
     TRect Area, Ink;
     std::vector<std::size_t> Dropped;
     std::size_t Redrawn;
-    TRect Added;
+    std::vector<TRect> Added;
   };
   const Case cases[] = {
-      {"a new text", {}, {0, 0, 100, 50}, {10, 10, 30, 12}, {}, 0, {10, 10, 30, 12}},
+      {"a new text, with room inside the area", {}, {0, 0, 100, 50}, {30, 10, 30, 12}, {}, 0, {{6, 4, 78, 24}}},
       {"a plain area adds nothing", {}, {0, 0, 100, 50}, {}, {}, 0, {}},
+      {"a long text in tiles side by side", {}, {10, 10, 300, 12}, {10, 10, 300, 12}, {}, 0,
+       {{10, 10, kTileWidth, 12}, {10 + kTileWidth, 10, kTileWidth, 12}, {10 + 2 * kTileWidth, 10, 300 - 2 * kTileWidth, 12}}},
+      {"a change across two tiles redraws both", {{{0, 0, 20, 10}, {0, 0, 20, 10}}, {{20, 0, 20, 10}, {20, 0, 20, 10}}},
+       {15, 0, 10, 10}, {16, 1, 8, 8}, {}, 2, {}},
       {"a changed character inside its tile", {{{10, 10, 30, 12}, {10, 10, 30, 12}}}, {30, 10, 10, 12},
        {31, 11, 8, 10}, {}, 1, {}},
       {"a text moved away", {{{10, 10, 30, 12}, {10, 10, 30, 12}}}, {10, 10, 30, 12}, {}, {0}, 0, {}},
       {"a moved text's new place", {{{10, 10, 30, 12}, {10, 10, 30, 12}}}, {60, 30, 30, 12}, {60, 30, 30, 12}, {},
-       0, {60, 30, 30, 12}},
+       0, {{60, 30, 30, 12}}},
       {"a longer text takes in its old tile", {{{10, 10, 30, 12}, {10, 10, 30, 12}}}, {30, 10, 30, 12},
-       {30, 10, 30, 12}, {0}, 0, {10, 10, 50, 12}},
+       {30, 10, 30, 12}, {0}, 0, {{10, 10, 50, 12}}},
       {"a paint of part of a tile keeps its ink", {{{10, 10, 30, 12}, {10, 10, 30, 12}}}, {0, 0, 20, 50}, {}, {}, 1,
        {}},
       {"a new tile takes in every tile it meets, one after another",
        {{{10, 10, 20, 10}, {10, 10, 20, 10}}, {{40, 10, 20, 10}, {40, 10, 20, 10}}, {{70, 40, 10, 5}, {70, 40, 10, 5}}},
-       {25, 0, 20, 50}, {25, 5, 20, 10}, {0, 1}, 0, {10, 5, 50, 15}},
+       {25, 0, 20, 50}, {25, 5, 20, 10}, {0, 1}, 0, {{10, 0, 50, 21}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -105,18 +109,21 @@ TEST(SurfaceTiles, PlanKeepsEveryInkInOneTileAndTilesApart) {
       EXPECT_FALSE(t.Ink.IsEmpty()) << "a tile without ink is dropped";
       after.push_back(t);
     }
-    if (!plan.Added.IsEmpty()) after.push_back({plan.Added, plan.Added});
+    for (const TRect& added : plan.Added) after.push_back({added, added});
     for (std::size_t i = 0; i < after.size(); ++i) {
       for (std::size_t j = i + 1; j < after.size(); ++j) EXPECT_FALSE(after[i].Rect.Intersects(after[j].Rect));
     }
-    // The new ink, and old ink the paint did not reach, each lie inside a tile.
+    // The new ink, and old ink the paint did not reach, each lie inside the tiles.
     std::vector<TRect> inks{c.Ink};
     for (const Tile& t : c.Tiles) {
       if (!Inside(t.Ink, c.Area)) inks.push_back(t.Ink);
     }
     for (const TRect& ink : inks) {
       if (ink.IsEmpty()) continue;
-      EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](const Tile& t) { return Inside(ink, t.Rect); }));
+      std::vector<TRect> rects;
+      for (const Tile& t : after) rects.push_back(t.Rect);
+      const std::vector<int> count = Coverage(ink, rects);
+      EXPECT_TRUE(std::all_of(count.begin(), count.end(), [](int n) { return n == 1; }));
     }
   }
 }

@@ -13,6 +13,8 @@ TRect Union(const TRect& a, const TRect& b) {
 
 namespace {
 
+constexpr int kRoom = 24;
+
 bool Inside(const TRect& inner, const TRect& outer) {
   return inner.IsEmpty() || Intersection(inner, outer) == inner;
 }
@@ -87,14 +89,20 @@ TilePlan PlanPaint(const std::vector<Tile>& tiles, const TRect& area, const TRec
   }
   TRect added;
   if (!ink.IsEmpty()) {
-    // Ink inside one tile stays in it; other ink makes a tile of its own, taking in every tile
-    // it would overlap.
-    const auto home = std::find_if(tiles.begin(), tiles.end(), [&](const Tile& t) { return Inside(ink, t.Rect); });
-    if (home != tiles.end()) {
-      const auto i = static_cast<std::size_t>(home - tiles.begin());
-      kept[i] = Union(kept[i], ink);
+    // Ink that tiles cover already stays in them, each taking its part; other ink makes tiles
+    // of its own, taking in every tile they would overlap.
+    long covered = 0;
+    for (const Tile& t : tiles) {
+      const TRect part = Intersection(ink, t.Rect);
+      covered += static_cast<long>(part.Width) * part.Height;
+    }
+    if (covered == static_cast<long>(ink.Width) * ink.Height) {
+      for (std::size_t i = 0; i < tiles.size(); ++i) kept[i] = Union(kept[i], Intersection(ink, tiles[i].Rect));
     } else {
-      added = ink;
+      // With some room around the ink, inside the area: a text that changes (a clock's
+      // digits, each inked a little differently) mostly stays inside the tiles it has.
+      const TRect room{ink.Left - kRoom, ink.Top - kRoom / 4, ink.Width + 2 * kRoom, ink.Height + kRoom / 2};
+      added = Intersection(room, area);
       for (bool grew = true; grew;) {
         grew = false;
         for (std::size_t i = 0; i < tiles.size(); ++i) {
@@ -106,6 +114,9 @@ TilePlan PlanPaint(const std::vector<Tile>& tiles, const TRect& area, const TRec
       }
     }
   }
+  for (int left = added.Left; !added.IsEmpty() && left < added.Right(); left += kTileWidth) {
+    plan.Added.push_back({left, added.Top, std::min(kTileWidth, added.Right() - left), added.Height});
+  }
   for (std::size_t i = 0; i < tiles.size(); ++i) {
     if (dropped[i] || (touched[i] && kept[i].IsEmpty())) {
       plan.Dropped.push_back(i);
@@ -113,7 +124,6 @@ TilePlan PlanPaint(const std::vector<Tile>& tiles, const TRect& area, const TRec
       plan.Redrawn.push_back({i, kept[i]});
     }
   }
-  plan.Added = added;
   return plan;
 }
 

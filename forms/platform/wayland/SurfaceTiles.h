@@ -26,6 +26,10 @@ TRect Union(const TRect& a, const TRect& b);
 // of the band above.
 std::vector<TRect> Complement(const TRect& whole, const std::vector<TRect>& holes);
 
+// New tiles are at most this wide: a change to part of a line of text redraws, and needs a
+// second buffer for, only the tiles it meets.
+constexpr int kTileWidth = 128;
+
 // What a paint of `area`, which puts ink in `ink` (inside `area`) and only the window's colour
 // elsewhere, does to the tiles.
 struct TilePlan {
@@ -35,7 +39,7 @@ struct TilePlan {
     TRect Ink;  // its ink after the paint
   };
   std::vector<Redraw> Redrawn;  // tiles that stay, to be painted again where `area` meets them
-  TRect Added;                  // a new tile, painted whole; empty for none
+  std::vector<TRect> Added;     // new tiles, each painted whole, side by side
 };
 TilePlan PlanPaint(const std::vector<Tile>& tiles, const TRect& area, const TRect& ink);
 

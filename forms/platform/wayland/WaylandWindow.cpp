@@ -3,6 +3,8 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <ctime>
 #include <utility>
 
 #include <DirtyRects.h>
@@ -35,6 +37,16 @@ std::pair<wl_surface*, wl_subsurface*> MakeSubsurface(const SurfaceMakers& maker
 // lone pixel would fade out towards its edges.
 constexpr int kPixel = 64;
 
+// A tile drawn again within this long keeps its second buffer: the seconds of a clock are
+// drawn without making and filling a new buffer each time.
+constexpr std::int64_t kSpareKept = 2'000'000;
+
+std::int64_t MonotonicMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return std::int64_t{t.tv_sec} * 1'000'000 + t.tv_nsec / 1000;
+}
+
 // Sizes given to the compositor are at least a pixel: a zero or negative one is a protocol error.
 int32_t AtLeastOne(int size) { return std::max(size, 1); }
 
@@ -54,6 +66,7 @@ struct WaylandWindow::Piece {
 
 struct WaylandWindow::TileSurface {
   Tile Geometry;
+  std::int64_t DrawnAt = 0;  // monotonic microseconds
   wl_surface* Surface = nullptr;
   wl_subsurface* Sub = nullptr;
   std::unique_ptr<ShmBuffer> Buffers[2];
@@ -204,7 +217,9 @@ bool WaylandWindow::Update(const PaintFn& paint) {
 }
 
 void WaylandWindow::DropSpares() {
+  const std::int64_t now = MonotonicMicros();
   for (auto& tile : tiles_) {
+    if (now - tile->DrawnAt < kSpareKept) continue;
     for (int i = 0; i < 2; ++i) {
       if (i != tile->Front && tile->Buffers[i] && !tile->Buffers[i]->Busy()) tile->Buffers[i].reset();
     }
@@ -227,11 +242,11 @@ void WaylandWindow::PaintArea(const PaintFn& paint, const TRect& area) {
     retired_.push_back(std::move(tiles_[*it]));
     tiles_.erase(tiles_.begin() + static_cast<std::ptrdiff_t>(*it));
   }
-  if (!plan.Added.IsEmpty()) {
+  for (const TRect& rect : plan.Added) {
     auto tile = std::make_unique<TileSurface>();
-    std::tie(tile->Surface, tile->Sub) = MakeSubsurface(makers_, shell_->Surface(), plan.Added);
-    tile->Geometry = {plan.Added, plan.Added};
-    if (!DrawTile(*tile, paint, plan.Added)) AddDirty(dirty_, plan.Added, Client());
+    std::tie(tile->Surface, tile->Sub) = MakeSubsurface(makers_, shell_->Surface(), rect);
+    tile->Geometry = {rect, rect};
+    if (!DrawTile(*tile, paint, rect)) AddDirty(dirty_, rect, Client());
     tiles_.push_back(std::move(tile));
     tilesAdded_ = true;
   }
@@ -279,6 +294,7 @@ bool WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint, const TRec
   wl_surface_commit(tile.Surface);
   buffer.Attached();
   tile.Front = target;
+  tile.DrawnAt = MonotonicMicros();
   return true;
 }
 

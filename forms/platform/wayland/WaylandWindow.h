@@ -5,7 +5,8 @@
 // by cairo). Sub-surfaces are synchronised, so each change shows whole with the window
 // surface's commit. Each tile has two buffers at most: one is drawn while the compositor
 // holds the other; the second is made only when needed and freed once the compositor has
-// given it back, so a tile that does not change holds one.
+// given it back and the tile has not changed for a while, so a tile that does not change
+// holds one. New tiles are narrow (kTileWidth), so a clock's ticking seconds redraw a few.
 //
 // The window's opacity is in its buffers' alpha, premultiplied, so the fade shows on every
 // compositor: a change of alpha draws every tile again.
@@ -67,8 +68,8 @@ class WaylandWindow {
 
   // Paints what is due and commits it; true when it sent anything.
   bool Update(const PaintFn& paint);
-  // Frees the buffers the compositor gave back that are not on the screen: a tile keeps one
-  // buffer while it is not being drawn.
+  // Frees the buffers the compositor gave back that are not on the screen, of the tiles not
+  // drawn lately: a tile that does not change keeps one buffer.
   void DropSpares();
 
  private:
