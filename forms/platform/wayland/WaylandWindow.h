@@ -1,4 +1,7 @@
-// One window of the Wayland backend, laid out to keep memory small (SurfaceTiles.h): its own
+// One window of the Wayland backend. Where it shows, and what each kind of compositor does and
+// does not promise there (layer-shell overlay or full-screen xdg_toplevel), is ShellSurface.h's.
+//
+// The window is laid out to keep memory small (SurfaceTiles.h): its own
 // surface holds a transparent one-pixel buffer stretched to the window's size, and takes the
 // pointer; above it, sub-surfaces without input show the background (the window's colour,
 // one pixel stretched with wp_viewporter) and the tiles (buffers the size of the ink, drawn
