@@ -3,8 +3,8 @@
 
 First some starts of each clock, in turn, on one server, to time exec -> first window mapped;
 then one run of each whose steady state (after a warm-up) is measured for the same number of
-seconds: Velumo and the floor probe together, each on a server of its own, then the others
-one after another. Figures per clock:
+seconds: Velumo, the floor probe and the peers together, each on a server of its own, then
+xdaliclock alone. Figures per clock:
 
   CPU of the client and of the X server, in ms per second of display, from the kernel's
   per-process CPU clocks (nanoseconds of run time summed over all threads, dead ones too:
@@ -427,7 +427,7 @@ def report(results, seconds, warmup, starts, idle_x, floors, argv_of, sim, exe):
     print(f"{datetime.date.today().isoformat()}, {machine()}")
     print(f"Xvfb {WIDTH}x{HEIGHT}x24; each clock: {starts} timed starts (taken in turn), then one run: a warm-up of "
           f"{warmup:g} s after its first window mapped and {seconds} s measured (from a wall-clock x.5 s); "
-          "velumo and the floor at the same time, each on an Xvfb of its own.")
+          "all but xdaliclock at the same time, each on an Xvfb of its own.")
     print()
     print("| clock | " + " | ".join(h for _, h, _ in COLUMNS) + " |")
     print("|---|" + "---:|" * len(COLUMNS))
@@ -555,12 +555,14 @@ def main():
         argv_of = {name: (argv or built[name]) for name, argv in CLOCKS}
         log(f"{args.starts} timed starts of each clock")
         maps = time_starts(processes, argv_of, display, env, workdir, args.starts)
-        # Velumo and the floor probe are measured together, each on an X server of its own,
-        # so that what the machine's other work costs in those seconds falls on both alike:
-        # the budget is their ratio. The others follow in turn.
-        floor_xvfb, floor_display = start_xvfb(processes, workdir)
-        rounds = [[("velumo", argv_of["velumo"], display, xvfb), ("floor", argv_of["floor"], floor_display, floor_xvfb)]]
-        rounds += [[(name, argv, display, xvfb)] for name, argv in argv_of.items() if name not in ("velumo", "floor")]
+        # Velumo, the floor probe and the peers are measured together, each on an X server of
+        # its own, so that what the machine's other work costs in those seconds falls on all
+        # alike: the budgets are ratios between them. xdaliclock, which keeps a processor
+        # busy, follows alone.
+        together = [name for name in argv_of if name != "xdaliclock"]
+        servers = [(xvfb, display)] + [start_xvfb(processes, workdir) for _ in together[1:]]
+        rounds = [[(name, argv_of[name], shown, server) for name, (server, shown) in zip(together, servers)],
+                  [("xdaliclock", argv_of["xdaliclock"], display, xvfb)]]
         results = []
         for runs in rounds:
             log(f"{' and '.join(name for name, *_ in runs)}: {args.warmup:g} s warm-up, {args.seconds} s measured")
@@ -571,8 +573,8 @@ def main():
                 results.append(result)
             time.sleep(0.5)
         results.sort(key=lambda r: list(argv_of).index(r["name"]))
-        processes.end(xvfb)
-        processes.end(floor_xvfb)
+        for server, _ in servers:
+            processes.end(server)
 
         log("velumo-sim: callgrind runs and the 30-day run")
         figures = sim_figures(sim, workdir)

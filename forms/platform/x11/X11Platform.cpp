@@ -8,6 +8,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <array>
+#include <bitset>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -44,6 +46,25 @@ int ServerGone(Display*) { _exit(0); }
 // A request that failed (a window gone in a race, say) is no reason to stop the clock.
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
+// An open font and the glyphs of it looked up so far. A character's glyph gives its ink box
+// (x is how far the ink starts left of the pen) and its advance (xOff); Xft advances a string
+// by the sum of its glyphs' advances. Each character is looked up in Xft once: a caption
+// change measures and paints the same few characters every second.
+struct Face {
+  XftFont* Font = nullptr;
+  std::array<XGlyphInfo, 256> Glyphs{};
+  std::bitset<256> Known;
+
+  const XGlyphInfo& Glyph(Display* display, unsigned char c) {
+    if (!Known[c]) {
+      const FT_UInt glyph = XftCharIndex(display, Font, c);
+      XftGlyphExtents(display, Font, &glyph, 1, &Glyphs[c]);
+      Known[c] = true;
+    }
+    return Glyphs[c];
+  }
+};
+
 struct Window {
   ::Window Id = 0;
   TRect Bounds;
@@ -69,7 +90,7 @@ struct X11Platform::State {
   ::Cursor arrow = 0;
   Atom opacity = 0, wmState = 0, wmStateAbove = 0;
 
-  std::map<FontId, XftFont*> fonts;
+  std::map<FontId, Face> fonts;
   FontId nextFont = 1;
   std::map<TColor, XftColor> colours;
 
@@ -241,15 +262,6 @@ struct X11Platform::State {
 
 namespace {
 
-// A character's glyph in the font: its ink box (x is how far the ink starts left of the
-// pen) and its advance (xOff). Xft advances a string by the sum of its glyphs' advances.
-XGlyphInfo GlyphOf(Display* display, XftFont* face, unsigned char c) {
-  const FT_UInt glyph = XftCharIndex(display, face, c);
-  XGlyphInfo info{};
-  XftGlyphExtents(display, face, &glyph, 1, &info);
-  return info;
-}
-
 // Draws in client coordinates straight onto the window, clipped to the area painted. What a
 // paint sends is little: the window's own colour is filled by the server (XClearArea), only
 // the characters whose ink reaches into the area are drawn, and the clip is sent only when
@@ -273,11 +285,11 @@ class XftCanvas final : public Canvas {
   void DrawString(FontId font, int x, int y, std::string_view text, TColor color, const TRect& clip) override {
     const auto it = state_.fonts.find(font);
     if (it == state_.fonts.end()) return;
-    XftFont* face = it->second;
+    Face& face = it->second;
     std::size_t first = text.size(), last = 0;
     int origin = x, firstOrigin = x;
     for (std::size_t i = 0; i < text.size(); ++i) {
-      const XGlyphInfo ink = GlyphOf(state_.display, face, static_cast<unsigned char>(text[i]));
+      const XGlyphInfo& ink = face.Glyph(state_.display, static_cast<unsigned char>(text[i]));
       const int left = origin - ink.x;
       if (left < clip.Right() && left + ink.width > clip.Left) {
         if (first == text.size()) {
@@ -291,7 +303,7 @@ class XftCanvas final : public Canvas {
     if (first == text.size()) return;
     ClipTo(clip);
     // Xft places text by its baseline; the library's y is the top of the line.
-    XftDrawString8(window_.Draw, &state_.Colour(color), face, firstOrigin, y + face->ascent,
+    XftDrawString8(window_.Draw, &state_.Colour(color), face.Font, firstOrigin, y + face.Font->ascent,
                    reinterpret_cast<const FcChar8*>(text.data() + first), static_cast<int>(last - first + 1));
   }
 
@@ -453,7 +465,7 @@ X11Platform::~X11Platform() {
     XDestroyWindow(s.display, w.Id);
   }
   s.guard.reset();
-  for (const auto& [id, font] : s.fonts) XftFontClose(s.display, font);
+  for (const auto& [id, face] : s.fonts) XftFontClose(s.display, face.Font);
   for (auto& [c, colour] : s.colours) XftColorFree(s.display, s.visual(), s.colormap(), &colour);
   XFreeCursor(s.display, s.blank);
   XFreeCursor(s.display, s.arrow);
@@ -588,14 +600,14 @@ FontId X11Platform::OpenFont(const FontSpec& face) {
                               XftTypeDouble, pixels, XFT_WEIGHT, XftTypeInteger,
                               face.Bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, nullptr);
   const FontId id = s.nextFont++;
-  if (font) s.fonts[id] = font;
+  if (font) s.fonts[id].Font = font;
   return id;
 }
 
 void X11Platform::CloseFont(FontId font) {
   State& s = *state_;
   if (auto it = s.fonts.find(font); it != s.fonts.end()) {
-    XftFontClose(s.display, it->second);
+    XftFontClose(s.display, it->second.Font);
     s.fonts.erase(it);
   }
 }
@@ -605,9 +617,12 @@ TextExtent X11Platform::MeasureText(FontId font, std::string_view text) {
   const auto it = s.fonts.find(font);
   if (it == s.fonts.end()) return {};
   // The glyphs' advances give every prefix's width too.
-  TextExtent extent{0, it->second->ascent + it->second->descent, {}, {}};
+  Face& face = it->second;
+  TextExtent extent{0, face.Font->ascent + face.Font->descent, {}, {}};
+  extent.Ends.reserve(text.size());
+  extent.InkStarts.reserve(text.size());
   for (const unsigned char c : text) {
-    const XGlyphInfo info = GlyphOf(s.display, it->second, c);
+    const XGlyphInfo& info = face.Glyph(s.display, c);
     extent.InkStarts.push_back(extent.Width - info.x);
     extent.Width += info.xOff;
     extent.Ends.push_back(extent.Width);
