@@ -21,16 +21,65 @@ FADED = 115  # the teal level at 240 of 255: 128 × 240 / 255, less rounding
 
 def teal_level(frame, step=5):
     """How strongly the brightest teal shows, whatever lies below it: the most by which a
-    pixel's green and blue exceed its red, from every step-th pixel. Teal letters over
-    anything at alpha a of 255 give 128 × a / 255; grey and white give nothing."""
+    pixel's green and blue, about equal, exceed its red, from every step-th pixel. Teal letters
+    over anything grey or white at alpha a of 255 give 128 × a / 255; grey and white themselves
+    give nothing, and neither do sway's blue window decorations, whose green and blue differ."""
     rgb = frame.rgb
-    return max(map(lambda r, g, b: min(g, b) - r, rgb[0::3 * step], rgb[1::3 * step], rgb[2::3 * step]), default=0)
+    return max(map(lambda r, g, b: min(g, b) - r if abs(g - b) <= 16 else 0,
+                   rgb[0::3 * step], rgb[1::3 * step], rgb[2::3 * step]), default=0)
 
 
 def foreign_pixels(frame):
     """Pixels that are not the clock's, as light as a window's own colours: every channel 65
     or more. Through the clock's 15 of 255 of transparency a white window gives 15."""
     return frame.count_near((160, 160, 160), 95)
+
+
+def light_area(frame, ignore=None, least=150):
+    """The smallest rectangle (x, y, w, h) holding every pixel whose channels are all least or
+    more, outside the rectangle ignore (where the pointer is), or None: where a light window
+    such as a message box shows over the dark clock."""
+    light = bytes(1 if v >= least else 0 for v in range(256))
+    mask = -1
+    for channel in range(3):
+        mask &= int.from_bytes(frame.rgb[channel::3].translate(light), "big")
+    pixels = bytearray(mask.to_bytes(frame.width * frame.height, "big"))
+    if ignore:
+        x, y, w, h = ignore
+        for row in range(max(0, y), min(frame.height, y + h)):
+            start, stop = row * frame.width + max(0, x), row * frame.width + min(frame.width, x + w)
+            pixels[start:stop] = bytes(max(0, stop - start))
+    found = []
+    for row in range(frame.height):
+        first = pixels.find(1, row * frame.width, (row + 1) * frame.width)
+        if first >= 0:
+            found.append((row, first - row * frame.width, pixels.rfind(1, row * frame.width, (row + 1) * frame.width)
+                          - row * frame.width))
+    if not found:
+        return None
+    left, right = min(first for _, first, _ in found), max(last for _, _, last in found)
+    return (left, found[0][0], right - left + 1, found[-1][0] - found[0][0] + 1)
+
+
+def within(inner, outer, slack):
+    """True when rectangle inner lies within outer, give or take slack pixels."""
+    (x, y, w, h), (ox, oy, ow, oh) = inner, outer
+    return x >= ox - slack and y >= oy - slack and x + w <= ox + ow + slack and y + h <= oy + oh + slack
+
+
+def layer_surfaces_made(log):
+    """The layer-shell surfaces a client made, from libwayland's record of its messages
+    (WAYLAND_DEBUG=client): [(namespace, layer, its output's current mode (w, h), the size the
+    compositor configured it to)]."""
+    with open(log, errors="replace") as f:
+        record = f.read()
+    modes = {out: (int(w), int(h)) for out, flags, w, h in re.findall(r"wl_output@(\d+)\.mode\((\d+), (\d+), (\d+),", record)
+             if int(flags) & 1}  # the current mode
+    sizes = {surface: (int(w), int(h))
+             for surface, w, h in re.findall(r"zwlr_layer_surface_v1@(\d+)\.configure\(\d+, (\d+), (\d+)\)", record)}
+    made = re.findall(r"get_layer_surface\(new id zwlr_layer_surface_v1@(\d+), wl_surface@\d+, (?:wl_output@(\d+)|nil), "
+                      r"(\d+), \"([^\"]*)\"\)", record)
+    return [(namespace, int(layer), modes.get(out), sizes.get(surface)) for surface, out, layer, namespace in made]
 
 
 def keys_received(log):
@@ -47,12 +96,12 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
     def open_desk(cls):
         return SwayDesk(cls.MONITORS, cls.SHOTS, WL_INPUT).__enter__()
 
-    def start(self, park=PARK):
+    def start(self, park=PARK, env=None):
         """Starts the clock with the pointer resting at park, and waits until sway has its
         overlay surfaces, one for each output; returns its process and the log mark before it."""
         self.desk.move(*park)
         mark = self.desk.log_mark()
-        proc = self.PROGRAM.start(self.desk)
+        proc = self.desk.start([self.PROGRAM.path], env, log=self.PROGRAM.log(self.desk))
         self.addCleanup(self.desk.end, proc)
         outputs = len(self.desk.outputs)
         through_x = lambda: [w for w in self.desk.x_windows() if (w[1] or "").startswith("Velumo")]
@@ -123,11 +172,20 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
         before = self.desk.grab_all()
         self.assertTrue(all(foreign_pixels(f) > f.width * f.height // 2 for f in before),
                         f"each output shows its white window first: {self.desk.screenshot('before')}")
-        proc, mark = self.start()
+        log = self.PROGRAM.log(self.desk)
+        if os.path.exists(log):
+            os.remove(log)
+        proc, mark = self.start(env={"WAYLAND_DEBUG": "client"})
         frames = self.fade()
         surfaces = self.desk.layer_surfaces(mark)
         self.assertEqual([(s.layer, s.anchor) for s in surfaces], [(OVERLAY, 15)] * len(self.desk.outputs),
-                         f"one overlay surface anchored to all four edges for each output: {surfaces}")
+                         f"sway made overlay surfaces anchored to all four edges, one for each output: {surfaces}")
+        # Which output each surface is on is in the client's record alone; the outputs differ
+        # in size, so each one's mode names it.
+        made = layer_surfaces_made(log)
+        self.assertEqual(sorted((mode, size) for _, _, mode, size in made),
+                         sorted((m, m) for m in self.desk.monitors),
+                         f"each output has a surface of its own, as large as the output; made: {made}, in {log}")
         for i, output in enumerate(self.desk.outputs):
             after = frames[i][-1]
             after_shot = self.shot(after, f"after-fade-in-{output}")
@@ -198,6 +256,46 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
                     self.assertIsNone(proc.poll(), f"{what} changes nothing; screenshots: "
                                                    f"{self.desk.screenshot(what.replace(' ', '-'))}")
                     self.close_when_done(proc)
+
+    def test_a_letter_shows_the_message_box_above_the_clock(self):
+        # The box shows only while the clock fades out, about 80 ms, and a grab takes some 20 ms:
+        # a showing may fall between grabs, so each case has three tries to catch one.
+        _, _, width, height = self.desk.monitor_rects()[0]
+        centre = (width // 2 - 320, height // 2 - 240, 640, 480)  # of the first output, where the box belongs
+        for where, park in (("pointer over the first output", PARK), ("pointer over the second output", (1700, 400))):
+            with self.subTest(where):
+                seen = []
+                for attempt in range(3):
+                    box, areas = self.show_message_box(park, centre)
+                    seen += areas
+                    bw, bh = box
+                    expected = ((640 - bw) // 2, (480 - bh) // 2, bw, bh)
+                    for area in filter(None, areas):
+                        self.assertTrue(within(area, expected, 2), f"only the box shows, centred on the first output, "
+                                                                   f"at {expected} of {centre}; seen {area}")
+                    if any(area and area[2:] in ((bw, bh), (bw - 2, bh - 2)) for area in areas):
+                        break
+                else:
+                    self.fail(f"the box, {box}, shows in none of the grabs of three tries: light areas {seen}")
+
+    def show_message_box(self, park, rect):
+        """Shows the clock, types a letter and grabs rect of the first output until the clock
+        has ended: (the box's size from sway's log, [the light area of each grab])."""
+        proc, _ = self.start(park)
+        self.fade()
+        self.settle_reference(park)
+        mark = self.desk.log_mark()
+        self.desk.key("a")
+        frames = []
+        while proc.poll() is None and len(frames) < 100:
+            frames.append(self.desk.grab(0, rect))
+        self.wait_exit(proc, 4, "Velumo to end after a letter")
+        boxes = self.desk.layer_surfaces(mark)
+        self.assertEqual([(s.layer, s.anchor) for s in boxes], [(OVERLAY, 0)],
+                         f"one surface of its own size, which sway centres, in the overlay layer: {boxes}")
+        x, y = self.desk.pointer
+        pointer = (x - rect[0] - 4, y - rect[1] - 4, 32, 40)  # the arrow shows while the clock fades out
+        return boxes[0].size, [light_area(f, pointer) for f in frames]
 
     def test_a_second_copy_ends_at_once_and_the_first_runs_on(self):
         first, _ = self.start()
@@ -279,16 +377,21 @@ class OnWeston(clock_cases.ClockOnDesk, unittest.TestCase):
                                            f"output: {self.PROGRAM.log(self.desk)}")
         levels = [teal_level(f) for f in frames]
         self.assertGreaterEqual(levels[-1], FADED, f"the clock fades in to the full teal; teal levels {levels}")
+        self.assertTrue([f for f in frames if 10 <= teal_level(f) <= FADED - 20],
+                        f"the letters show fainter while fading in; teal levels {levels}")
+        self.assertTrue(all(b >= a - 2 for a, b in zip(levels, levels[1:])),
+                        f"the letters only grow stronger; teal levels {levels}")
+        # The desktop shell puts an opaque black surface of its own behind a full-screen window,
+        # so nothing shows through the fade here; what shows is the clock's own window, above
+        # that black and not opaque itself.
+        views = self.desk.views()
+        mine = [v for v in views if v["what"].startswith("top-level window") and v["window"] == "Velumo1"]
+        self.assertEqual([(v["role"], v["rect"], v["opaque"]) for v in mine],
+                         [("xdg_toplevel", (0, 0, *self.MONITORS[0]), False)],
+                         f"one translucent toplevel covers the output; views: {views}")
         time.sleep(0.3)  # the swap to the clock follows the last step
-        after = self.desk.grab()
-        after_shot = self.shot(after, "after-fade-in")
-        self.assertEqual(foreign_pixels(after), 0, f"the clock covers the white desktop: {after_shot}")
-        fading = [f for f in frames if 10 <= teal_level(f) <= FADED - 20]
-        self.assertTrue(fading, f"the letters show fainter while fading in; teal levels {levels}")
-        during = max(fading, key=lambda f: f.mean())
-        during_shot = self.shot(during, "during-fade-in")
-        self.assertGreater(during.mean(), after.mean() + 20,
-                           f"the desktop shows through while the clock fades in: {during_shot} vs {after_shot}")
+        after_shot = self.shot(self.desk.grab(), "after-fade-in")
+        self.assertEqual(foreign_pixels(self.desk.grab()), 0, f"the clock covers the white desktop: {after_shot}")
         self.assert_shows_now(lambda: [self.desk.grab()], "clock")
         self.assertIsNone(proc.poll(), "the clock runs on")
 

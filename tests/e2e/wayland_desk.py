@@ -201,6 +201,9 @@ class SwayDesk(_Compositor):
         with open(config, "w") as f:
             for name, (x, _, w, h) in zip(self.outputs, self.monitor_rects()):
                 f.write(f"output {name} resolution {w}x{h} position {x} 0\n")
+            # Windows without title bars and borders, all their own colour: sway's blue
+            # decorations, and the colour fringes of their smoothed titles, could pass for teal.
+            f.write("default_border none\ndefault_floating_border none\n")
         env = {"PATH": "/usr/bin:/bin", "HOME": home, "XDG_RUNTIME_DIR": self.runtime, "WLR_BACKENDS": "headless",
                "WLR_HEADLESS_OUTPUTS": str(len(self.monitors)), "WLR_LIBINPUT_NO_DEVICES": "1",
                "WLR_RENDERER": "pixman"}
@@ -272,12 +275,17 @@ class SwayDesk(_Compositor):
         return subprocess.run(["swaymsg", *argv], env=self.env(), capture_output=True, text=True, timeout=20).stdout
 
     # What the outputs show.
-    def grab(self, output):
-        """What output (an index) shows, as an xlib.Frame."""
-        done = subprocess.run(["grim", "-t", "ppm", "-o", self.outputs[output], "-"], env=self.env(),
-                              capture_output=True, timeout=20)
+    def grab(self, output, rect=None):
+        """What output (an index) shows, or only rect (x, y, w, h) of it, as an xlib.Frame."""
+        if rect:
+            x, y, w, h = rect
+            ox, oy = self.monitor_rects()[output][:2]
+            where = ["-g", f"{ox + x},{oy + y} {w}x{h}"]
+        else:
+            where = ["-o", self.outputs[output]]
+        done = subprocess.run(["grim", "-t", "ppm", *where, "-"], env=self.env(), capture_output=True, timeout=20)
         if done.returncode != 0:
-            raise DeskError(f"grim -o {self.outputs[output]}: {done.stderr.decode().strip()}")
+            raise DeskError(f"grim {' '.join(where)}: {done.stderr.decode().strip()}")
         return frame_from_ppm(done.stdout)
 
     def grab_all(self):
@@ -396,6 +404,21 @@ class WestonDesk(_Compositor):
             raise DeskError(f"weston-screenshooter saved nothing; log: {self.log}")
         ppm = subprocess.run(["convert", png, "ppm:-"], capture_output=True, check=True, timeout=60).stdout
         return frame_from_ppm(ppm)
+
+    def views(self):
+        """What weston shows, from its scene graph (the debugging protocol's): one dict a view,
+        top to bottom, with its role, the top-level window it belongs to, where it lies
+        (x, y, w, h) and whether weston takes it for fully opaque."""
+        graph = subprocess.run(["timeout", "5", "weston-debug", "scene-graph"], env=self.env(), capture_output=True,
+                               text=True, timeout=20).stdout
+        views = []
+        for m in re.finditer(r"View \d+ \(role ([^,]*), PID \d+, surface ID \d+, (.*?), 0x[0-9a-f]+\):\n"
+                             r"\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)\n\s*\[([^\]]*)\]", graph):
+            window = re.search(r"top-level window '([^']*)'", m.group(2))
+            x0, y0, x1, y1 = (int(m.group(i)) for i in range(3, 7))
+            views.append({"role": m.group(1), "what": m.group(2), "window": window and window.group(1),
+                          "rect": (x0, y0, x1 - x0, y1 - y0), "opaque": m.group(7) == "fully opaque"})
+        return views
 
     def screenshot(self, name):
         path = os.path.join(self.shots_dir, f"{name}.png")
