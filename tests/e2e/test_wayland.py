@@ -8,6 +8,7 @@ import time
 import unittest
 
 import clock_cases
+import screen
 from wayland_desk import SwayDesk, WestonDesk
 
 PROGRAM = clock_cases.Native(os.environ.get("VELUMO_BIN", os.path.join(clock_cases.ROOT, "build", "linux", "velumo")))
@@ -104,12 +105,16 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
         proc = self.desk.start([self.PROGRAM.path], env, log=self.PROGRAM.log(self.desk))
         self.addCleanup(self.desk.end, proc)
         outputs = len(self.desk.outputs)
-        through_x = lambda: [w for w in self.desk.x_windows() if (w[1] or "").startswith("Velumo")]
+
+        def through_x():
+            return [w for w in self.desk.x_windows() if (w[1] or "").startswith("Velumo")]
+
         self.desk.wait_for(lambda: proc.poll() is not None or len(self.desk.layer_surfaces(mark)) >= outputs
                            or through_x(), 20, f"{outputs} layer-shell surfaces in sway's log")
         self.assertIsNone(proc.poll(), f"Velumo ended before showing itself: {clock_cases.exit_text(proc.returncode)}"
                                        f"; output: {self.PROGRAM.log(self.desk)}")
-        self.assertEqual(through_x(), [], "Velumo shows itself on Wayland, not through Xwayland")
+        self.assertEqual(through_x(), [], f"Velumo shows itself on Wayland, not through Xwayland; screenshots: "
+                                          f"{self.desk.screenshot('through-xwayland')}")
         return proc, mark
 
     def fade(self, timeout=10):
@@ -172,9 +177,9 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
         before = self.desk.grab_all()
         self.assertTrue(all(foreign_pixels(f) > f.width * f.height // 2 for f in before),
                         f"each output shows its white window first: {self.desk.screenshot('before')}")
-        log = self.PROGRAM.log(self.desk)
-        if os.path.exists(log):
-            os.remove(log)
+        record = self.PROGRAM.log(self.desk)
+        if os.path.exists(record):
+            os.remove(record)
         proc, mark = self.start(env={"WAYLAND_DEBUG": "client"})
         frames = self.fade()
         surfaces = self.desk.layer_surfaces(mark)
@@ -182,10 +187,10 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
                          f"sway made overlay surfaces anchored to all four edges, one for each output: {surfaces}")
         # Which output each surface is on is in the client's record alone; the outputs differ
         # in size, so each one's mode names it.
-        made = layer_surfaces_made(log)
+        made = layer_surfaces_made(record)
         self.assertEqual(sorted((mode, size) for _, _, mode, size in made),
                          sorted((m, m) for m in self.desk.monitors),
-                         f"each output has a surface of its own, as large as the output; made: {made}, in {log}")
+                         f"each output has a surface of its own, as large as the output; made: {made}, in {record}")
         for i, output in enumerate(self.desk.outputs):
             after = frames[i][-1]
             after_shot = self.shot(after, f"after-fade-in-{output}")
@@ -201,12 +206,26 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
                                f"{output}'s window shows through while the clock fades in: {during_shot} vs {after_shot}")
             self.assertTrue(all(b >= a - 2 for a, b in zip(levels, levels[1:])),
                             f"{output}: the letters only grow stronger; teal levels {levels}")
+        # A window that opens while the clock shows, and that sway focuses, stays below it too.
+        later = os.path.join(self.desk.shots_dir, "xev-later.log")
+        if os.path.exists(later):
+            os.remove(later)
+        self.addCleanup(self.desk.end, self.desk.open_xev("later", 0, later))
+        time.sleep(0.5)
+        for i, frame in enumerate(self.desk.grab_all()):
+            shot = self.shot(frame, f"later-window-{self.desk.outputs[i]}")
+            self.assertEqual(foreign_pixels(frame), 0, f"the clock stays above a window opened later: {shot}")
         self.desk.key("Shift_L")
         self.wait_exit(proc, 4, "Velumo to end after Shift")
-        for log in logs:
-            self.assertEqual(keys_received(log), [], f"the window under the clock gets no key: {log}")
+        for log in logs + [later]:
+            self.assertEqual(keys_received(log), [], f"no window under the clock gets a key: {log}")
 
     def test_shows_the_brand_text_then_the_time_on_both_outputs(self):
+        # sway draws the pointer into the picture, so screenshots show whether it is hidden.
+        near_pointer = (PARK[0] - 10, PARK[1] - 10, 48, 48)
+        self.desk.move(*PARK)
+        self.assertIsNotNone(light_area(self.desk.grab(0, near_pointer)),
+                             f"the pointer shows on the empty desk: {self.desk.screenshot('pointer')}")
         proc, _ = self.start()
         frames = self.fade()
         for i, output in enumerate(self.desk.outputs):
@@ -214,13 +233,16 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
             fading = [f for f in frames[i] if 10 <= teal_level(f) < FADED]
             self.assertTrue(fading, f"{output} was grabbed while fading in")
             shot = self.shot(fading[-1], f"fade-in-{output}")
-            text = clock_cases.screen.read_text(shot, shot.replace(".png", "-ocr.png"))
+            text = screen.read_text(shot, shot.replace(".png", "-ocr.png"))
             self.assertIn(clock_cases.BRAND, text.replace(" ", ""),
                           f"{output} shows the brand text while fading in; read {text!r} from {shot}")
         # Read twice, 3 s apart, so a clock that stopped after its first tick shows a wrong time.
         for name, pause in (("clock", 0.0), ("clock-later", 3)):
             time.sleep(pause)
             self.assert_shows_now(self.desk.grab_all, name)
+        self.desk.move(PARK[0] + 1, PARK[1])
+        self.assertIsNone(light_area(self.desk.grab(0, near_pointer)),
+                          f"the pointer is hidden over the clock, also after a move: {self.desk.screenshot('pointer')}")
         self.desk.key("Shift_L")
         self.wait_exit(proc, 4, "Velumo to end after Shift")
 
@@ -265,7 +287,7 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
         for where, park in (("pointer over the first output", PARK), ("pointer over the second output", (1700, 400))):
             with self.subTest(where):
                 seen = []
-                for attempt in range(3):
+                for _ in range(3):
                     box, areas = self.show_message_box(park, centre)
                     seen += areas
                     bw, bh = box
@@ -273,6 +295,7 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
                     for area in filter(None, areas):
                         self.assertTrue(within(area, expected, 2), f"only the box shows, centred on the first output, "
                                                                    f"at {expected} of {centre}; seen {area}")
+                    # All of it, or its light face within a border of one pixel.
                     if any(area and area[2:] in ((bw, bh), (bw - 2, bh - 2)) for area in areas):
                         break
                 else:
@@ -322,6 +345,9 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
                            "swaylock's surfaces in sway's log")
         time.sleep(0.5)
         self.assertIsNone(locker.poll(), f"swaylock locks: {log}")
+        surfaces = self.desk.layer_surfaces(mark)
+        self.assertEqual([s.layer for s in surfaces], [OVERLAY] * len(self.desk.outputs),
+                         f"swaylock covers each output in the overlay layer: {surfaces}")
         self.desk.key("Shift_L")
         self.wait_exit(proc, 4, "Velumo to end after Shift, while locked")
         time.sleep(0.5)
@@ -390,8 +416,9 @@ class OnWeston(clock_cases.ClockOnDesk, unittest.TestCase):
                          [("xdg_toplevel", (0, 0, *self.MONITORS[0]), False)],
                          f"one translucent toplevel covers the output; views: {views}")
         time.sleep(0.3)  # the swap to the clock follows the last step
-        after_shot = self.shot(self.desk.grab(), "after-fade-in")
-        self.assertEqual(foreign_pixels(self.desk.grab()), 0, f"the clock covers the white desktop: {after_shot}")
+        after = self.desk.grab()
+        self.assertEqual(foreign_pixels(after), 0,
+                         f"the clock covers the white desktop: {self.shot(after, 'after-fade-in')}")
         self.assert_shows_now(lambda: [self.desk.grab()], "clock")
         self.assertIsNone(proc.poll(), "the clock runs on")
 
