@@ -166,7 +166,7 @@ class _Compositor:
             raise DeskError(f"{what} ended at once (exit code {self.compositor.returncode}); log: {self.log}")
 
     def _socket(self):
-        found = [n for n in os.listdir(self.runtime) if re.fullmatch(r"wayland-\d+|wayland-[a-z]+", n)]
+        found = [n for n in os.listdir(self.runtime) if re.fullmatch(r"wayland-\d+", n)]
         return found[0] if found else None
 
 
@@ -253,7 +253,7 @@ class SwayDesk(_Compositor):
             n = self.display.lstrip(":")
             try:
                 with open(f"/tmp/.X{n}-lock") as f:
-                    pid = int(f.read().strip())
+                    pid = int(f.read().strip("\0 \n"))  # wlroots ends the number with a NUL
             except (OSError, ValueError):
                 return
             if self.compositor and pid == self.compositor.pid:
