@@ -23,7 +23,7 @@
 #include "X11Foreground.h"
 #include "X11Guard.h"
 #include "X11Keys.h"
-#include "X11LocalClock.h"
+#include "LocalClock.h"
 #include "X11MessageBox.h"
 #include "X11Monitors.h"
 #include "X11Window.h"
@@ -101,7 +101,7 @@ struct X11Platform::State {
   std::unique_ptr<X11MessageBox> box;
   std::unique_ptr<X11Guard> guard;
   std::unique_ptr<X11Foreground> foreground;
-  X11LocalClock clock;
+  LocalClock clock;
   unsigned long flushedBefore = 0;  // the serial of the first request not yet flushed
 
   Visual* visual() const { return DefaultVisual(display, screen); }

@@ -2,7 +2,7 @@
 // windows with the keyboard (X11Foreground), one event loop on poll() over the X connection
 // with a monotonic, Windows-spaced timer queue, the monitors from RandR or Xinerama, a modal
 // box of its own, the named mutex as ownership of a selection (X11Guard), and the local time
-// following the system's zone (X11LocalClock). Xlib stays inside the .cpp files.
+// following the system's zone (LocalClock). Xlib stays inside the .cpp files.
 #pragma once
 
 #include <forms/Platform.h>

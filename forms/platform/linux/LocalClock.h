@@ -10,12 +10,12 @@
 
 namespace forms {
 
-class X11LocalClock {
+class LocalClock {
  public:
-  X11LocalClock();
-  ~X11LocalClock();
-  X11LocalClock(const X11LocalClock&) = delete;
-  X11LocalClock& operator=(const X11LocalClock&) = delete;
+  LocalClock();
+  ~LocalClock();
+  LocalClock(const LocalClock&) = delete;
+  LocalClock& operator=(const LocalClock&) = delete;
 
   // Readable when the zone may have changed; -1 when the files cannot be watched.
   int ChangeFd() const { return notify_; }

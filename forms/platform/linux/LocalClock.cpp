@@ -1,4 +1,4 @@
-#include "X11LocalClock.h"
+#include "LocalClock.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -14,25 +14,25 @@ constexpr char kZoneName[] = "localtime";
 constexpr char kZoneFile[] = "/etc/localtime";
 }  // namespace
 
-X11LocalClock::X11LocalClock() : notify_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+LocalClock::LocalClock() : notify_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
   if (notify_ < 0) return;
   inotify_add_watch(notify_, kZoneFolder, IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_ONLYDIR);
   WatchZoneFile();
 }
 
-X11LocalClock::~X11LocalClock() {
+LocalClock::~LocalClock() {
   if (notify_ >= 0) close(notify_);
 }
 
 // The file itself, through the link: rewritten in place, or replaced under the link.
-void X11LocalClock::WatchZoneFile() {
+void LocalClock::WatchZoneFile() {
   const int watch =
       inotify_add_watch(notify_, kZoneFile, IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF);
   if (fileWatch_ >= 0 && watch != fileWatch_) inotify_rm_watch(notify_, fileWatch_);
   fileWatch_ = watch;
 }
 
-void X11LocalClock::ZoneMayHaveChanged() {
+void LocalClock::ZoneMayHaveChanged() {
   alignas(inotify_event) char events[4096];
   bool changed = false;
   for (ssize_t length; (length = read(notify_, events, sizeof events)) > 0;) {
@@ -48,7 +48,7 @@ void X11LocalClock::ZoneMayHaveChanged() {
   WatchZoneFile();
 }
 
-LocalTime X11LocalClock::Now() {
+LocalTime LocalClock::Now() {
   timespec t{};
   clock_gettime(CLOCK_REALTIME, &t);
   if (t.tv_sec != second_) {

@@ -1,0 +1,46 @@
+// How the Wayland backend lays a window out in small surfaces, to keep its memory small: the
+// window's colour comes from a one-pixel buffer stretched over each rectangle of the
+// background, and whatever is painted in anything but that colour (text, mostly) lives in
+// tiles, small buffers the size of that ink. Tiles never overlap each other or the
+// background, since the window's opacity is in each buffer's own alpha: two translucent
+// layers over one pixel would show it more opaque than the rest.
+#pragma once
+
+#include <forms/Types.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace forms {
+
+struct Tile {
+  TRect Rect;
+  TRect Ink;  // inside Rect: where it holds anything but the window's colour; empty for none
+};
+
+// The smallest rectangle holding both; an empty one adds nothing.
+TRect Union(const TRect& a, const TRect& b);
+
+// Disjoint rectangles that cover `whole` less the holes (disjoint themselves), few of them:
+// bands between the holes' top and bottom edges, and a band's gaps joined with the same gaps
+// of the band above.
+std::vector<TRect> Complement(const TRect& whole, const std::vector<TRect>& holes);
+
+// New tiles are at most this wide: a change to part of a line of text redraws, and needs a
+// second buffer for, only the tiles it meets.
+constexpr int kTileWidth = 128;
+
+// What a paint of `area`, which puts ink in `ink` (inside `area`) and only the window's colour
+// elsewhere, does to the tiles.
+struct TilePlan {
+  std::vector<std::size_t> Dropped;  // tiles whose ink the paint cleared, or that `Added` takes in
+  struct Redraw {
+    std::size_t Tile;
+    TRect Ink;  // its ink after the paint
+  };
+  std::vector<Redraw> Redrawn;  // tiles that stay, to be painted again where `area` meets them
+  std::vector<TRect> Added;     // new tiles, each painted whole, side by side
+};
+TilePlan PlanPaint(const std::vector<Tile>& tiles, const TRect& area, const TRect& ink);
+
+}  // namespace forms

@@ -1,0 +1,122 @@
+#include "WaylandOutputs.h"
+
+#include <wayland-client.h>
+
+#include <algorithm>
+
+#include "xdg-output-unstable-v1-client.h"
+
+namespace forms {
+
+namespace {
+
+using Output = WaylandOutputs::Output;
+
+void Geometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*, const char*,
+              int32_t) {
+  auto* o = static_cast<Output*>(data);
+  o->Pending.Left = x;
+  o->Pending.Top = y;
+}
+void Mode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+  auto* o = static_cast<Output*>(data);
+  if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
+  o->Pending.Width = width;
+  o->Pending.Height = height;
+}
+void Done(void* data, wl_output*) {
+  auto* o = static_cast<Output*>(data);
+  if (!o->Logical) o->Rect = o->Pending;
+}
+void Scale(void*, wl_output*, int32_t) {}
+void Name(void*, wl_output*, const char*) {}
+void Description(void*, wl_output*, const char*) {}
+const wl_output_listener kOutputListener{Geometry, Mode, Done, Scale, Name, Description};
+
+// xdg-output's values take effect on wl_output.done (version 3) or its own done (older);
+// applying each as it comes keeps the latest either way.
+void LogicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+  auto* o = static_cast<Output*>(data);
+  o->Logical = true;
+  o->Rect.Left = x;
+  o->Rect.Top = y;
+}
+void LogicalSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
+  auto* o = static_cast<Output*>(data);
+  o->Logical = true;
+  o->Rect.Width = width;
+  o->Rect.Height = height;
+}
+void XdgDone(void*, zxdg_output_v1*) {}
+void XdgName(void*, zxdg_output_v1*, const char*) {}
+void XdgDescription(void*, zxdg_output_v1*, const char*) {}
+const zxdg_output_v1_listener kXdgListener{LogicalPosition, LogicalSize, XdgDone, XdgName, XdgDescription};
+
+}  // namespace
+
+WaylandOutputs::~WaylandOutputs() {
+  for (auto& o : outputs_) Release(*o);
+}
+
+void WaylandOutputs::Release(Output& o) {
+  if (o.Xdg) zxdg_output_v1_destroy(o.Xdg);
+  if (o.Proxy) {
+    if (wl_output_get_version(o.Proxy) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+      wl_output_release(o.Proxy);
+    } else {
+      wl_output_destroy(o.Proxy);
+    }
+  }
+  o.Xdg = nullptr;
+  o.Proxy = nullptr;
+}
+
+void WaylandOutputs::Add(wl_registry* registry, std::uint32_t name, std::uint32_t version) {
+  auto o = std::make_unique<Output>();
+  o->Name = name;
+  o->Proxy = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 3u)));
+  wl_output_add_listener(o->Proxy, &kOutputListener, o.get());
+  if (manager_) AttachXdg(*o);
+  outputs_.push_back(std::move(o));
+}
+
+bool WaylandOutputs::Remove(std::uint32_t name) {
+  for (auto& o : outputs_) {
+    if (o->Name == name && o->Proxy) {
+      Release(*o);
+      return true;
+    }
+  }
+  return false;
+}
+
+void WaylandOutputs::UseXdgOutputs(zxdg_output_manager_v1* manager) {
+  manager_ = manager;
+  for (auto& o : outputs_) {
+    if (o->Proxy && !o->Xdg) AttachXdg(*o);
+  }
+}
+
+void WaylandOutputs::AttachXdg(Output& o) {
+  o.Xdg = zxdg_output_manager_v1_get_xdg_output(manager_, o.Proxy);
+  zxdg_output_v1_add_listener(o.Xdg, &kXdgListener, &o);
+}
+
+wl_output* WaylandOutputs::For(const TRect& bounds) const {
+  for (const auto& o : outputs_) {
+    if (o->Proxy && o->Rect == bounds) return o->Proxy;
+  }
+  for (const auto& o : outputs_) {
+    if (o->Proxy && o->Rect.Contains(bounds.Left, bounds.Top)) return o->Proxy;
+  }
+  for (const auto& o : outputs_) {
+    if (o->Proxy) return o->Proxy;
+  }
+  return nullptr;
+}
+
+bool WaylandOutputs::Has(const wl_output* output) const {
+  return output && std::any_of(outputs_.begin(), outputs_.end(), [&](const auto& o) { return o->Proxy == output; });
+}
+
+}  // namespace forms

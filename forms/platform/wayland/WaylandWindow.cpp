@@ -1,0 +1,335 @@
+#include "WaylandWindow.h"
+
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <utility>
+
+#include <DirtyRects.h>
+
+#include "TileCanvas.h"
+#include "viewporter-client.h"
+
+namespace forms {
+
+namespace {
+
+// A sub-surface of the window's surface that takes no input: the pointer's events all come
+// to the window's own surface, in client coordinates.
+std::pair<wl_surface*, wl_subsurface*> MakeSubsurface(const SurfaceMakers& makers, wl_surface* parent,
+                                                      const TRect& at) {
+  wl_surface* surface = wl_compositor_create_surface(makers.Shell.Compositor);
+  wl_region* none = wl_compositor_create_region(makers.Shell.Compositor);
+  wl_surface_set_input_region(surface, none);
+  wl_region_destroy(none);
+  wl_subsurface* sub = wl_subcompositor_get_subsurface(makers.Subcompositor, surface, parent);
+  wl_subsurface_set_position(sub, at.Left, at.Top);
+  // Below the window's transparent surface, which leaves them to be seen: whatever is put above
+  // it later (a message box) stays above them all.
+  wl_subsurface_place_below(sub, parent);
+  return {surface, sub};
+}
+
+// The window's colour is a pixel stretched, from the centre of a buffer of three by three of
+// it: a compositor that filters while it stretches then blends it only with itself, where a
+// lone pixel would fade out towards its edges.
+constexpr int kPixel = 64;
+
+// A tile drawn again within this long keeps its second buffer: the seconds of a clock are
+// drawn without making and filling a new buffer each time.
+constexpr std::int64_t kSpareKept = 2'000'000;
+
+std::int64_t MonotonicMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return std::int64_t{t.tv_sec} * 1'000'000 + t.tv_nsec / 1000;
+}
+
+// Sizes given to the compositor are at least a pixel: a zero or negative one is a protocol error.
+int32_t AtLeastOne(int size) { return std::max(size, 1); }
+
+}  // namespace
+
+struct WaylandWindow::Piece {
+  wl_surface* Surface = nullptr;
+  wl_subsurface* Sub = nullptr;
+  wp_viewport* Viewport = nullptr;
+  TRect Rect;
+  ~Piece() {
+    wp_viewport_destroy(Viewport);
+    wl_subsurface_destroy(Sub);
+    wl_surface_destroy(Surface);
+  }
+};
+
+struct WaylandWindow::TileSurface {
+  Tile Geometry;
+  std::int64_t DrawnAt = 0;  // monotonic microseconds
+  wl_surface* Surface = nullptr;
+  wl_subsurface* Sub = nullptr;
+  std::unique_ptr<ShmBuffer> Buffers[2];
+  int Front = -1;  // the buffer last committed; -1 before the first
+  ~TileSurface() {
+    wl_subsurface_destroy(Sub);
+    wl_surface_destroy(Surface);
+  }
+};
+
+WaylandWindow::WaylandWindow(const SurfaceMakers& makers, WaylandFonts& fonts, const WindowParams& params)
+    : makers_(makers),
+      fonts_(fonts),
+      caption_(params.Caption),
+      bounds_(params.Bounds),
+      color_(params.Color),
+      layered_(params.Layered),
+      alpha_(params.Alpha),
+      cursor_(params.Cursor) {}
+
+WaylandWindow::~WaylandWindow() { FreeSurfaces(); }
+
+void WaylandWindow::Show(wl_output* output) {
+  FreeSurfaces();
+  output_ = output;
+  shell_ = std::make_unique<ShellSurface>(makers_.Shell, ShellSurface::Kind::Cover, output, bounds_.Width,
+                                          bounds_.Height, caption_);
+}
+
+void WaylandWindow::Hide() {
+  FreeSurfaces();
+  output_ = nullptr;
+}
+
+// Children before their parent: a sub-surface outliving its parent's surface is an error.
+void WaylandWindow::FreeSurfaces() {
+  retired_.clear();
+  tiles_.clear();
+  pieces_.clear();
+  if (viewport_) wp_viewport_destroy(viewport_);
+  viewport_ = nullptr;
+  shell_.reset();
+  clear_.reset();
+  background_.reset();
+  dirty_.clear();
+  mapped_ = false;
+}
+
+void WaylandWindow::SetBounds(const TRect& bounds) {
+  resized_ = resized_ || bounds.Width != bounds_.Width || bounds.Height != bounds_.Height;
+  bounds_ = bounds;
+}
+
+void WaylandWindow::SetCaption(std::string_view caption) {
+  caption_ = caption;
+  if (shell_) shell_->SetTitle(caption);
+}
+
+void WaylandWindow::SetColor(TColor color) {
+  color_ = color;
+  newBackground_ = true;
+}
+
+void WaylandWindow::SetAlpha(bool layered, BYTE alpha) {
+  const BYTE was = Alpha();
+  layered_ = layered;
+  alpha_ = alpha;
+  newBackground_ = newBackground_ || Alpha() != was;
+}
+
+void WaylandWindow::Invalidate(const TRect& rect) {
+  if (shell_) AddDirty(dirty_, rect, Client());
+}
+
+// After the first configure: the window's surface gets its transparent pixel, stretched to the
+// window's size, and everything is painted.
+void WaylandWindow::Map() {
+  wl_surface* surface = shell_->Surface();
+  clear_ = ShmBuffer::Create(makers_.Shm, 1, 1);
+  if (!clear_) return;
+  viewport_ = wp_viewporter_get_viewport(makers_.Viewporter, surface);
+  wp_viewport_set_destination(viewport_, AtLeastOne(bounds_.Width), AtLeastOne(bounds_.Height));
+  wl_surface_attach(surface, clear_->Buffer(), 0, 0);
+  wl_surface_damage_buffer(surface, 0, 0, 1, 1);
+  mapped_ = true;
+  newBackground_ = true;
+  resized_ = false;
+  dirty_.assign(1, Client());
+}
+
+bool WaylandWindow::Update(const PaintFn& paint) {
+  if (!shell_) return false;
+  bool sent = std::exchange(commitSoon_, false);
+  if (shell_->TakeConfigure() && !mapped_) {
+    Map();
+    sent = true;
+  }
+  if (!mapped_ || (!sent && !newBackground_ && !resized_ && dirty_.empty())) {
+    if (sent && mapped_) wl_surface_commit(shell_->Surface());
+    return sent;
+  }
+
+  std::vector<std::unique_ptr<Piece>> oldPieces;
+  std::unique_ptr<ShmBuffer> oldBackground;
+  bool layout = sent;
+  if (resized_) {
+    wp_viewport_set_destination(viewport_, AtLeastOne(bounds_.Width), AtLeastOne(bounds_.Height));
+    for (auto& tile : tiles_) retired_.push_back(std::move(tile));
+    tiles_.clear();
+    dirty_.assign(1, Client());
+    layout = true;
+  }
+  const bool newBackground = newBackground_;
+  if (newBackground) {
+    oldBackground = std::move(background_);
+    background_ = ShmBuffer::Create(makers_.Shm, kPixel, kPixel);
+    if (background_) {
+      cairo_t* cr = cairo_create(background_->Surface());
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      SetColour(cr, color_, Alpha());
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      cairo_surface_flush(background_->Surface());
+    }
+    // Every tile at the new alpha first, so that a paint of part of one leaves it all alike.
+    for (auto& tile : tiles_) {
+      if (!DrawTile(*tile, paint, tile->Geometry.Rect)) AddDirty(dirty_, tile->Geometry.Rect, Client());
+    }
+  }
+  const std::vector<TRect> areas = std::exchange(dirty_, {});
+  for (const TRect& area : areas) PaintArea(paint, area);
+  if (layout || !retired_.empty() || tilesAdded_) {
+    LayOutBackground(oldPieces, newBackground);
+  } else if (newBackground && background_) {
+    for (auto& piece : pieces_) {
+      wl_surface_attach(piece->Surface, background_->Buffer(), 0, 0);
+      wl_surface_damage_buffer(piece->Surface, 0, 0, kPixel, kPixel);
+      wl_surface_commit(piece->Surface);
+    }
+  }
+  newBackground_ = false;
+  resized_ = false;
+  wl_surface_commit(shell_->Surface());
+  // What the commit replaced goes only now: a sub-surface is taken off the screen at once.
+  retired_.clear();
+  tilesAdded_ = false;
+  return true;
+}
+
+void WaylandWindow::DropSpares() {
+  const std::int64_t now = MonotonicMicros();
+  for (auto& tile : tiles_) {
+    if (now - tile->DrawnAt < kSpareKept) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (i != tile->Front && tile->Buffers[i] && !tile->Buffers[i]->Busy()) tile->Buffers[i].reset();
+    }
+  }
+}
+
+void WaylandWindow::PaintArea(const PaintFn& paint, const TRect& area) {
+  InkCanvas ink(fonts_, color_, area);
+  paint(ink, area);
+  std::vector<Tile> geometry;
+  for (const auto& tile : tiles_) geometry.push_back(tile->Geometry);
+  const TilePlan plan = PlanPaint(geometry, area, ink.Ink());
+  for (const TilePlan::Redraw& redraw : plan.Redrawn) {
+    TileSurface& tile = *tiles_[redraw.Tile];
+    tile.Geometry.Ink = redraw.Ink;
+    const TRect part = Intersection(area, tile.Geometry.Rect);
+    if (!DrawTile(tile, paint, part)) AddDirty(dirty_, part, Client());
+  }
+  for (auto it = plan.Dropped.rbegin(); it != plan.Dropped.rend(); ++it) {
+    retired_.push_back(std::move(tiles_[*it]));
+    tiles_.erase(tiles_.begin() + static_cast<std::ptrdiff_t>(*it));
+  }
+  for (const TRect& rect : plan.Added) {
+    auto tile = std::make_unique<TileSurface>();
+    std::tie(tile->Surface, tile->Sub) = MakeSubsurface(makers_, shell_->Surface(), rect);
+    tile->Geometry = {rect, rect};
+    if (!DrawTile(*tile, paint, rect)) AddDirty(dirty_, rect, Client());
+    tiles_.push_back(std::move(tile));
+    tilesAdded_ = true;
+  }
+}
+
+bool WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint, const TRect& area) {
+  const TRect& rect = tile.Geometry.Rect;
+  TRect part = area;
+  ShmBuffer* front = tile.Front >= 0 ? tile.Buffers[tile.Front].get() : nullptr;
+  int target = tile.Front;
+  if (!front || front->Busy()) {
+    target = tile.Front == 0 ? 1 : 0;
+    std::unique_ptr<ShmBuffer>& back = tile.Buffers[target];
+    if (back && back->Busy()) return false;
+    if (!back) back = ShmBuffer::Create(makers_.Shm, rect.Width, rect.Height);
+    if (!back) return false;
+    if (front && part != rect) {
+      // The rest of the tile is as the compositor has it.
+      cairo_t* copy = cairo_create(back->Surface());
+      cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_surface(copy, front->Surface(), 0, 0);
+      cairo_paint(copy);
+      cairo_destroy(copy);
+    } else {
+      part = rect;
+    }
+  }
+  ShmBuffer& buffer = *tile.Buffers[target];
+  cairo_t* cr = cairo_create(buffer.Surface());
+  cairo_translate(cr, -rect.Left, -rect.Top);
+  cairo_rectangle(cr, part.Left, part.Top, part.Width, part.Height);
+  cairo_clip(cr);
+  CairoCanvas canvas(fonts_, cr, part);
+  paint(canvas, part);
+  if (const BYTE alpha = Alpha(); alpha < 255) {
+    // The paint's own picture is opaque: scaling every channel by the window's opacity
+    // makes it premultiplied at that alpha.
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+    cairo_paint_with_alpha(cr, alpha / 255.0);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(buffer.Surface());
+  wl_surface_attach(tile.Surface, buffer.Buffer(), 0, 0);
+  wl_surface_damage_buffer(tile.Surface, part.Left - rect.Left, part.Top - rect.Top, part.Width, part.Height);
+  wl_surface_commit(tile.Surface);
+  buffer.Attached();
+  tile.Front = target;
+  tile.DrawnAt = MonotonicMicros();
+  return true;
+}
+
+// The background: the window less its tiles, in rectangles, each a sub-surface showing the
+// window's pixel stretched. Surfaces are kept and moved where they can be.
+void WaylandWindow::LayOutBackground(std::vector<std::unique_ptr<Piece>>& old, bool newBackground) {
+  std::vector<TRect> holes;
+  for (const auto& tile : tiles_) holes.push_back(tile->Geometry.Rect);
+  const std::vector<TRect> rects = Complement(Client(), holes);
+  while (pieces_.size() > rects.size()) {
+    old.push_back(std::move(pieces_.back()));
+    pieces_.pop_back();
+  }
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const TRect& r = rects[i];
+    if (i == pieces_.size()) {
+      auto piece = std::make_unique<Piece>();
+      std::tie(piece->Surface, piece->Sub) = MakeSubsurface(makers_, shell_->Surface(), r);
+      piece->Viewport = wp_viewporter_get_viewport(makers_.Viewporter, piece->Surface);
+      const wl_fixed_t from = wl_fixed_from_int(kPixel / 4), size = wl_fixed_from_int(kPixel / 2);
+      wp_viewport_set_source(piece->Viewport, from, from, size, size);
+      pieces_.push_back(std::move(piece));
+    } else if (pieces_[i]->Rect == r && !newBackground) {
+      continue;
+    }
+    Piece& piece = *pieces_[i];
+    wl_subsurface_set_position(piece.Sub, r.Left, r.Top);
+    wp_viewport_set_destination(piece.Viewport, AtLeastOne(r.Width), AtLeastOne(r.Height));
+    if (background_) {
+      wl_surface_attach(piece.Surface, background_->Buffer(), 0, 0);
+      wl_surface_damage_buffer(piece.Surface, 0, 0, kPixel, kPixel);
+    }
+    wl_surface_commit(piece.Surface);
+    piece.Rect = r;
+  }
+}
+
+}  // namespace forms

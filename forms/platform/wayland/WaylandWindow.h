@@ -1,0 +1,116 @@
+// One window of the Wayland backend. Where it shows, and what each kind of compositor does and
+// does not promise there (layer-shell overlay or full-screen xdg_toplevel), is ShellSurface.h's.
+//
+// The window is laid out to keep memory small (SurfaceTiles.h): its own
+// surface holds a transparent one-pixel buffer stretched to the window's size, and takes the
+// pointer; above it, sub-surfaces without input show the background (the window's colour,
+// one pixel stretched with wp_viewporter) and the tiles (buffers the size of the ink, drawn
+// by cairo). Sub-surfaces are synchronised, so each change shows whole with the window
+// surface's commit. Each tile has two buffers at most: one is drawn while the compositor
+// holds the other; the second is made only when needed and freed once the compositor has
+// given it back and the tile has not changed for a while, so a tile that does not change
+// holds one. New tiles are narrow (kTileWidth), so a clock's ticking seconds redraw a few.
+//
+// The window's opacity is in its buffers' alpha, premultiplied, so the fade shows on every
+// compositor: a change of alpha draws every tile again.
+#pragma once
+
+#include <forms/Platform.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ShellSurface.h"
+#include "ShmBuffer.h"
+#include "SurfaceTiles.h"
+#include "WaylandFonts.h"
+
+struct wl_subcompositor;
+struct wl_subsurface;
+struct wp_viewport;
+struct wp_viewporter;
+
+namespace forms {
+
+struct SurfaceMakers {
+  Shells Shell;
+  wl_subcompositor* Subcompositor = nullptr;
+  wl_shm* Shm = nullptr;
+  wp_viewporter* Viewporter = nullptr;
+};
+
+class WaylandWindow {
+ public:
+  using PaintFn = std::function<void(Canvas& canvas, const TRect& area)>;
+
+  WaylandWindow(const SurfaceMakers& makers, WaylandFonts& fonts, const WindowParams& params);
+  ~WaylandWindow();
+  WaylandWindow(const WaylandWindow&) = delete;
+  WaylandWindow& operator=(const WaylandWindow&) = delete;
+
+  // Shown on the output given, or taken off the screen (every surface and buffer freed).
+  void Show(wl_output* output);
+  void Hide();
+  bool Shown() const { return shell_ != nullptr; }
+  wl_output* Output() const { return output_; }
+  wl_surface* Surface() const { return shell_ ? shell_->Surface() : nullptr; }
+  ShellSurface* Shell() const { return shell_.get(); }
+
+  const TRect& Bounds() const { return bounds_; }
+  TCursor Cursor() const { return cursor_; }
+  void SetBounds(const TRect& bounds);
+  void SetCaption(std::string_view caption);
+  void SetColor(TColor color);
+  void SetAlpha(bool layered, BYTE alpha);
+  void SetCursor(TCursor cursor) { cursor_ = cursor; }
+  void Invalidate(const TRect& rect);
+  // The window's surface is committed at the next update, to show what a sub-surface of
+  // someone else's (a message box) asked of it.
+  void CommitSoon() { commitSoon_ = true; }
+
+  // Paints what is due and commits it; true when it sent anything.
+  bool Update(const PaintFn& paint);
+  // Frees the buffers the compositor gave back that are not on the screen, of the tiles not
+  // drawn lately: a tile that does not change keeps one buffer.
+  void DropSpares();
+
+ private:
+  struct Piece;
+  struct TileSurface;
+
+  BYTE Alpha() const { return layered_ ? alpha_ : 255; }
+  TRect Client() const { return {0, 0, bounds_.Width, bounds_.Height}; }
+  void Map();
+  void PaintArea(const PaintFn& paint, const TRect& area);
+  // False when both of its buffers are still the compositor's.
+  bool DrawTile(TileSurface& tile, const PaintFn& paint, const TRect& area);
+  void LayOutBackground(std::vector<std::unique_ptr<Piece>>& old, bool newBackground);
+  void FreeSurfaces();
+
+  SurfaceMakers makers_;
+  WaylandFonts& fonts_;
+  std::string caption_;
+  TRect bounds_;
+  TColor color_;
+  bool layered_;
+  BYTE alpha_;
+  TCursor cursor_;
+
+  wl_output* output_ = nullptr;
+  std::unique_ptr<ShellSurface> shell_;
+  wp_viewport* viewport_ = nullptr;
+  std::unique_ptr<ShmBuffer> clear_;  // the window surface's transparent pixel
+  std::unique_ptr<ShmBuffer> background_;
+  std::vector<std::unique_ptr<Piece>> pieces_;
+  std::vector<std::unique_ptr<TileSurface>> tiles_;
+  std::vector<std::unique_ptr<TileSurface>> retired_;  // dropped, destroyed after the next commit
+  bool tilesAdded_ = false;
+  std::vector<TRect> dirty_;
+  bool mapped_ = false;
+  bool newBackground_ = false;  // the colour or alpha changed: new pixel, every tile drawn again
+  bool resized_ = false;
+  bool commitSoon_ = false;
+};
+
+}  // namespace forms
