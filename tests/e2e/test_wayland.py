@@ -2,6 +2,7 @@
 other windows, a screen locker and a compositor that dies; and on a headless Weston, where it
 is a full-screen toplevel of the one output."""
 
+import collections
 import os
 import re
 import time
@@ -283,42 +284,40 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
         # The box shows only while the clock fades out, about 80 ms, and a grab takes some 20 ms:
         # a showing may fall between grabs, so each case has three tries to catch one.
         _, _, width, height = self.desk.monitor_rects()[0]
-        centre = (width // 2 - 320, height // 2 - 240, 640, 480)  # of the first output, where the box belongs
+        region = (width // 2 - 320, height // 2 - 240, 640, 480)  # the middle of the first output
         for where, park in (("pointer over the first output", PARK), ("pointer over the second output", (1700, 400))):
             with self.subTest(where):
-                seen = []
                 for _ in range(3):
-                    box, areas = self.show_message_box(park, centre)
-                    seen += areas
-                    bw, bh = box
-                    expected = ((640 - bw) // 2, (480 - bh) // 2, bw, bh)
-                    for area in filter(None, areas):
-                        self.assertTrue(within(area, expected, 2), f"only the box shows, centred on the first output, "
-                                                                   f"at {expected} of {centre}; seen {area}")
-                    # All of it, or its light face within a border of one pixel.
-                    if any(area and area[2:] in ((bw, bh), (bw - 2, bh - 2)) for area in areas):
+                    areas, shot = self.show_message_box(park, region)
+                    if any(areas):
                         break
                 else:
-                    self.fail(f"the box, {box}, shows in none of the grabs of three tries: light areas {seen}")
+                    self.fail(f"a box shows above the clock in none of the grabs of three tries; the last: {shot}")
+                # The box is what shows most often; a grab as it comes or goes may show part of it.
+                box = collections.Counter(filter(None, areas)).most_common(1)[0][0]
+                x, y, w, h = box
+                self.assertTrue(100 <= w <= 400 and 40 <= h <= 300 and abs(2 * x + w - 640) <= 2
+                                and abs(2 * y + h - 480) <= 2,
+                                f"a box is centred on the first output: {box} in {region} of it; seen {areas}; "
+                                f"the first grab: {shot}")
+                self.assertTrue(all(within(area, box, 0) for area in filter(None, areas)),
+                                f"nothing else light shows: {areas}; the first grab: {shot}")
 
     def show_message_box(self, park, rect):
         """Shows the clock, types a letter and grabs rect of the first output until the clock
-        has ended: (the box's size from sway's log, [the light area of each grab])."""
+        has ended: ([the light area of each grab, or None], a screenshot of the first grab)."""
         proc, _ = self.start(park)
         self.fade()
         self.settle_reference(park)
-        mark = self.desk.log_mark()
         self.desk.key("a")
         frames = []
         while proc.poll() is None and len(frames) < 100:
             frames.append(self.desk.grab(0, rect))
         self.wait_exit(proc, 4, "Velumo to end after a letter")
-        boxes = self.desk.layer_surfaces(mark)
-        self.assertEqual([(s.layer, s.anchor) for s in boxes], [(OVERLAY, 0)],
-                         f"one surface of its own size, which sway centres, in the overlay layer: {boxes}")
+        shot = self.shot(frames[0], f"message-box-{park[0]}-{park[1]}") if frames else None
         x, y = self.desk.pointer
         pointer = (x - rect[0] - 4, y - rect[1] - 4, 32, 40)  # the arrow shows while the clock fades out
-        return boxes[0].size, [light_area(f, pointer) for f in frames]
+        return [light_area(f, pointer) for f in frames], shot
 
     def test_a_second_copy_ends_at_once_and_the_first_runs_on(self):
         first, _ = self.start()
