@@ -114,8 +114,9 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
                            or through_x(), 20, f"{outputs} layer-shell surfaces in sway's log")
         self.assertIsNone(proc.poll(), f"Velumo ended before showing itself: {clock_cases.exit_text(proc.returncode)}"
                                        f"; output: {self.PROGRAM.log(self.desk)}")
-        self.assertEqual(through_x(), [], f"Velumo shows itself on Wayland, not through Xwayland; screenshots: "
-                                          f"{self.desk.screenshot('through-xwayland')}")
+        if through_x():
+            self.fail(f"Velumo shows itself through Xwayland, not on Wayland: {through_x()}; screenshots: "
+                      f"{self.desk.screenshot('through-xwayland')}")
         return proc, mark
 
     def fade(self, timeout=10):
@@ -175,9 +176,8 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
 
     def test_covers_both_outputs_above_earlier_windows_and_fades_in_over_them(self):
         logs = self.open_windows()
-        before = self.desk.grab_all()
-        self.assertTrue(all(foreign_pixels(f) > f.width * f.height // 2 for f in before),
-                        f"each output shows its white window first: {self.desk.screenshot('before')}")
+        if not all(foreign_pixels(f) > f.width * f.height // 2 for f in self.desk.grab_all()):
+            self.fail(f"each output shows its white window first: {self.desk.screenshot('before')}")
         record = self.PROGRAM.log(self.desk)
         if os.path.exists(record):
             os.remove(record)
@@ -225,8 +225,9 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
         # sway draws the pointer into the picture, so screenshots show whether it is hidden.
         near_pointer = (PARK[0] - 10, PARK[1] - 10, 48, 48)
         self.desk.move(*PARK)
-        self.assertIsNotNone(light_area(self.desk.grab(0, near_pointer)),
-                             f"the pointer shows on the empty desk: {self.desk.screenshot('pointer')}")
+        seen = self.desk.grab(0, near_pointer)
+        if not light_area(seen):
+            self.fail(f"the pointer shows on the empty desk: {self.shot(seen, 'pointer-before')}")
         proc, _ = self.start()
         frames = self.fade()
         for i, output in enumerate(self.desk.outputs):
@@ -242,8 +243,9 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
             time.sleep(pause)
             self.assert_shows_now(self.desk.grab_all, name)
         self.desk.move(PARK[0] + 1, PARK[1])
-        self.assertIsNone(light_area(self.desk.grab(0, near_pointer)),
-                          f"the pointer is hidden over the clock, also after a move: {self.desk.screenshot('pointer')}")
+        seen = self.desk.grab(0, near_pointer)
+        if light_area(seen):
+            self.fail(f"the pointer is hidden over the clock, also after a move: {self.shot(seen, 'pointer-over-clock')}")
         self.desk.key("Shift_L")
         self.wait_exit(proc, 4, "Velumo to end after Shift")
 
@@ -276,8 +278,9 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
                     self.wait_exit(proc, 4, f"Velumo to end after {what}")
                 else:
                     time.sleep(1.5)
-                    self.assertIsNone(proc.poll(), f"{what} changes nothing; screenshots: "
-                                                   f"{self.desk.screenshot(what.replace(' ', '-'))}")
+                    if proc.poll() is not None:
+                        self.fail(f"{what} changes nothing, but Velumo ended: {clock_cases.exit_text(proc.returncode)}; "
+                                  f"screenshots: {self.desk.screenshot(what.replace(' ', '-'))}")
                     self.close_when_done(proc)
 
     def test_a_letter_shows_the_message_box_above_the_clock(self):
