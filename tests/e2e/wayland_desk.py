@@ -27,7 +27,6 @@ import screen
 import xlib
 
 USER = 65534  # nobody: sway's user, and so Xwayland's
-BUTTONS = ("left", "right", "middle")
 
 
 def frame_from_ppm(data):
@@ -73,7 +72,7 @@ class WlInput:
             self.proc.stdin.write(command.encode() + b"\n")
             self.proc.stdin.flush()
         except BrokenPipeError:
-            raise DeskError(f"wl-input has ended ({self.proc.poll()}), before {command!r}; output: {self.log}")
+            raise DeskError(f"wl-input has ended ({self.proc.poll()}), before {command!r}; output: {self.log}") from None
         said = read_line(self.proc.stdout, 10, f"wl-input to do {command!r}").decode().strip()
         if said != "ok":
             raise DeskError(f"wl-input: {command!r}: {said or 'ended'}; output: {self.log}")
@@ -345,8 +344,8 @@ class SwayDesk(_Compositor):
     def move_by(self, dx, dy):
         self.move(self.pointer[0] + dx, self.pointer[1] + dy)
 
-    def click(self, button="left"):
-        self.input.send(f"button {button}")
+    def click(self):
+        self.input.send("button left")
 
     def key(self, name):
         """A press and release of the key giving the xkb keysym name (a, Shift_L, F10…)."""

@@ -28,8 +28,7 @@ std::optional<Stroke> Keymap::find(std::string_view name) const {
   // the fewest modifiers.
   std::optional<Stroke> best;
   const xkb_layout_index_t layout = 0;
-  for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap_.get()); key <= xkb_keymap_max_keycode(keymap_.get());
-       ++key) {
+  for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap_.get()); key <= xkb_keymap_max_keycode(keymap_.get()); ++key) {
     const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap_.get(), key, layout);
     for (xkb_level_index_t level = 0; level < levels; ++level) {
       const xkb_keysym_t* syms = nullptr;

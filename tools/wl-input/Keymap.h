@@ -2,13 +2,13 @@
 // (evdev/pc105/us), which keys give which keysyms, and the modifier state of the keys held.
 #pragma once
 
+#include <xkbcommon/xkbcommon.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <xkbcommon/xkbcommon.h>
 
 // One key to press for a keysym, and the modifiers its level needs (Shift for "A", say).
 struct Stroke {

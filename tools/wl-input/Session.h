@@ -2,11 +2,11 @@
 // the first seat, made at start and kept for the life of the connection.
 #pragma once
 
+#include <wayland-client.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include <wayland-client.h>
 
 #include "Keymap.h"
 #include "virtual-keyboard-unstable-v1-client.h"
