@@ -304,13 +304,14 @@ def time_starts(processes, argv_of, display, env, workdir, rounds):
 
 def measure(processes, runs, env, workdir, seconds, warmup, wayland=None):
     """Runs the clocks of `runs` ((name, argv, display, xvfb) each) at the same time, each on
-    its own X server, and Velumo on `wayland` (a Wayland desk) if given, and measures them
-    over the same seconds."""
+    its own X server, and Velumo on a Wayland desk if `wayland` ((desk, argv)) is given, and
+    measures them over the same seconds."""
     started = []
     if wayland:
-        client = wayland.start([os.path.abspath(args.velumo)], log=os.path.join(workdir, "velumo-wayland.log"))
+        desk, argv = wayland
+        client = desk.start(argv, log=os.path.join(workdir, "velumo-wayland.log"))
         # No map to watch for on Wayland: the fade-in's second is counted in the warm-up.
-        started.append(("velumo on Wayland", client, wayland.compositor, time.monotonic_ns() + 1_000_000_000))
+        started.append(("velumo on Wayland", client, desk.compositor, time.monotonic_ns() + 1_000_000_000))
     for name, argv, display, xvfb in runs:
         client, _, mapped = launch(processes, name, argv, display, dict(env, DISPLAY=display), workdir)
         started.append((name, client, xvfb, mapped))
@@ -585,7 +586,7 @@ def main():
                   [("xdaliclock", argv_of["xdaliclock"], display, xvfb)]]
         results = []
         with SwayDesk(WAYLAND_OUTPUTS, os.path.join(workdir, "sway"), os.path.abspath(args.wl_input)) as sway:
-            for runs, wayland in zip(rounds, (sway, None)):
+            for runs, wayland in zip(rounds, ((sway, argv_of["velumo"]), None)):
                 names = ["velumo on Wayland"] * bool(wayland) + [name for name, *_ in runs]
                 log(f"{', '.join(names)}: {args.warmup:g} s warm-up, {args.seconds} s measured")
                 for result in measure(processes, runs, env, workdir, args.seconds, args.warmup, wayland):
