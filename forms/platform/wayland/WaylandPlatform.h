@@ -1,7 +1,7 @@
 // The Wayland backend, on libwayland-client: each window a layer-shell overlay surface where
 // the compositor has one, else a full-screen xdg_toplevel (ShellSurface), drawn as a stretched
-// pixel of its colour and small tiles of cairo-drawn ink, its opacity in the buffers' alpha
-// (WaylandWindow); one event loop on poll() over the compositor's socket with the Windows-spaced
+// pixel of its colour and small tiles of ink drawn with FreeType and pixman, its opacity in the
+// buffers' alpha (WaylandWindow); one event loop on poll() over the compositor's socket with the Windows-spaced
 // timer queue; the outputs from wl_output and xdg-output; input through xkbcommon
 // (WaylandInput); a modal box of its own; the named mutex as an abstract Unix socket
 // (WaylandGuard); and the local time following the system's zone (LocalClock). Wayland's
