@@ -36,6 +36,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from wayland_desk import SwayDesk  # noqa: E402  (the e2e tests' headless sway)
+
 WIDTH, HEIGHT = 1920, 1080
 CLOCK_FACE = "DejaVu Sans:bold:pixelsize=133"  # Velumo's letters: bold, 133 pixels high
 
@@ -53,6 +56,8 @@ CLOCKS = [
 ]
 PEERS = ("xclock", "dclock")  # the ones Velumo is held against; xdaliclock is a reference
 FLOOR_FACTOR = 1.25  # how far above the floor probe Velumo may cost
+WAYLAND_OUTPUTS = [(WIDTH, HEIGHT), (1280, 1024)]  # the headless sway's, left to right
+WAYLAND_RSS_ALLOWANCE_MB = 2  # what the Wayland build may hold beyond the X11 build's peak RSS
 XDALICLOCK_SETTINGS = f"""[org/jwz/xdaliclock]
 timemode='HHMMSS'
 hourmode='24'
@@ -297,10 +302,15 @@ def time_starts(processes, argv_of, display, env, workdir, rounds):
     return maps
 
 
-def measure(processes, runs, env, workdir, seconds, warmup):
+def measure(processes, runs, env, workdir, seconds, warmup, wayland=None):
     """Runs the clocks of `runs` ((name, argv, display, xvfb) each) at the same time, each on
-    its own X server, and measures them over the same seconds."""
+    its own X server, and Velumo on `wayland` (a Wayland desk) if given, and measures them
+    over the same seconds."""
     started = []
+    if wayland:
+        client = wayland.start([os.path.abspath(args.velumo)], log=os.path.join(workdir, "velumo-wayland.log"))
+        # No map to watch for on Wayland: the fade-in's second is counted in the warm-up.
+        started.append(("velumo on Wayland", client, wayland.compositor, time.monotonic_ns() + 1_000_000_000))
     for name, argv, display, xvfb in runs:
         client, _, mapped = launch(processes, name, argv, display, dict(env, DISPLAY=display), workdir)
         started.append((name, client, xvfb, mapped))
@@ -308,14 +318,14 @@ def measure(processes, runs, env, workdir, seconds, warmup):
     sleep_until(begin_at)
     ended = [name for name, client, *_ in started if client.poll() is not None]
     if ended:
-        raise RuntimeError(f"{ended[0]} ended by itself during the warm-up (see {ended[0]}.log)")
+        raise RuntimeError(f"{ended[0]} ended by itself during the warm-up (see the logs in {workdir})")
     before = [snapshot(client.pid, xvfb.pid) for _, client, xvfb, _ in started]
     sleep_until(before[0]["t"] + seconds * 1_000_000_000)
     after = [snapshot(client.pid, xvfb.pid) for _, client, xvfb, _ in started]
     results = []
     for (name, client, _, _), a, b in zip(started, before, after):
         if client.poll() is not None:
-            raise RuntimeError(f"{name} ended by itself during the measurement (see {name}.log)")
+            raise RuntimeError(f"{name} ended by itself during the measurement (see the logs in {workdir})")
         peak_kb, final_kb = memory_kb(client.pid)
         processes.end(client)  # SIGTERM; Velumo ends on it as on a key
         elapsed = (b["t"] - a["t"]) / 1e9
@@ -432,10 +442,13 @@ def report(results, seconds, warmup, starts, idle_x, floors, argv_of, sim, exe):
     print("| clock | " + " | ".join(h for _, h, _ in COLUMNS) + " |")
     print("|---|" + "---:|" * len(COLUMNS))
     for r in results:
-        name = r["name"] + (" (reference)" if r["name"] not in PEERS and r["name"] != "velumo" else "")
+        name = r["name"] + (" (reference)" if r["name"] not in PEERS and not r["name"].startswith("velumo") else "")
         cells = [fmt.format(r[k]) for k, _, fmt in COLUMNS[:-1]]
-        lo, hi = r["map_range"]
-        cells.append(f"{r['map_ms']:.1f} ({lo:.1f}–{hi:.1f})")
+        if r["map_range"]:
+            lo, hi = r["map_range"]
+            cells.append(f"{r['map_ms']:.1f} ({lo:.1f}–{hi:.1f})")
+        else:
+            cells.append("–")
         print(f"| {name} | " + " | ".join(cells) + " |")
     cells = []
     for key, _, _ in COLUMNS:
@@ -445,6 +458,9 @@ def report(results, seconds, warmup, starts, idle_x, floors, argv_of, sim, exe):
     print("| velumo ÷ best peer | " + " | ".join(cells) + " |")
     print()
     print("exec → map: median of the starts (fastest–slowest). Peers: " + ", ".join(PEERS) + ".")
+    outputs = " + ".join(f"{w}x{h}" for w, h in WAYLAND_OUTPUTS)
+    print(f"velumo on Wayland: the same binary on a headless sway of two outputs ({outputs}); its X server "
+          "column is sway's CPU.")
     for name, argv in argv_of.items():
         print(f"  {name}: {shlex.join(argv)}")
     timer_cpu, timer_switches = floors[TIMER_PERIOD_US]
@@ -457,6 +473,7 @@ def report(results, seconds, warmup, starts, idle_x, floors, argv_of, sim, exe):
     xclock = by_name["xclock"]
     dclock = by_name["dclock"]
     floor = by_name["floor"]
+    wayland = by_name["velumo on Wayland"]
     checks = [
         (f"client + X CPU at most {FLOOR_FACTOR:g} × the floor probe's ({floor['total']:.3f} ms/s)",
          velumo["total"], FLOOR_FACTOR * floor["total"], "ms/s"),
@@ -469,6 +486,8 @@ def report(results, seconds, warmup, starts, idle_x, floors, argv_of, sim, exe):
         (f"peak RSS below dclock's (not a budget: what is left to get there)", velumo["peak_mb"],
          dclock["peak_mb"], "MiB"),
         ("exec → map no slower than xclock's", velumo["map_ms"], xclock["map_ms"], "ms"),
+        (f"on Wayland, two outputs: peak RSS at most the X11 build's + {WAYLAND_RSS_ALLOWANCE_MB} MiB",
+         wayland["peak_mb"], velumo["peak_mb"] + WAYLAND_RSS_ALLOWANCE_MB, "MiB"),
     ]
     print()
     print("Velumo's budgets:")
@@ -508,6 +527,7 @@ def main():
     parser.add_argument("--warmup", type=float, default=11.0, help="seconds after the first map before measuring")
     parser.add_argument("--starts", type=int, default=10, help="starts of each clock timed for exec -> map")
     parser.add_argument("--velumo", required=True)
+    parser.add_argument("--wl-input", required=True, help="the test tool that gives headless sway a pointer and keyboard")
     parser.add_argument("--sim", required=True)
     parser.add_argument("--exe", help="Velumo.exe, whose size is reported when it has been built")
     parser.add_argument("--keep", action="store_true", help="keep the logs and callgrind files")
@@ -564,15 +584,18 @@ def main():
         rounds = [[(name, argv_of[name], shown, server) for name, (server, shown) in zip(together, servers)],
                   [("xdaliclock", argv_of["xdaliclock"], display, xvfb)]]
         results = []
-        for runs in rounds:
-            log(f"{' and '.join(name for name, *_ in runs)}: {args.warmup:g} s warm-up, {args.seconds} s measured")
-            for result in measure(processes, runs, env, workdir, args.seconds, args.warmup):
-                name = result["name"]
-                result["map_ms"] = statistics.median(maps[name])
-                result["map_range"] = (min(maps[name]), max(maps[name]))
-                results.append(result)
-            time.sleep(0.5)
-        results.sort(key=lambda r: list(argv_of).index(r["name"]))
+        with SwayDesk(WAYLAND_OUTPUTS, os.path.join(workdir, "sway"), os.path.abspath(args.wl_input)) as sway:
+            for runs, wayland in zip(rounds, (sway, None)):
+                names = ["velumo on Wayland"] * bool(wayland) + [name for name, *_ in runs]
+                log(f"{', '.join(names)}: {args.warmup:g} s warm-up, {args.seconds} s measured")
+                for result in measure(processes, runs, env, workdir, args.seconds, args.warmup, wayland):
+                    name = result["name"]
+                    result["map_ms"] = statistics.median(maps[name]) if name in maps else None
+                    result["map_range"] = (min(maps[name]), max(maps[name])) if name in maps else None
+                    results.append(result)
+                time.sleep(0.5)
+        order = ["velumo", "velumo on Wayland", *list(argv_of)[1:]]
+        results.sort(key=lambda r: order.index(r["name"]))
         for server, _ in servers:
             processes.end(server)
 

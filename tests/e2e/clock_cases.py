@@ -82,9 +82,14 @@ class ClockOnDesk:
     SHOTS = None  # where the screenshots go
 
     @classmethod
+    def open_desk(cls):
+        """The desk the class's cases run on, opened."""
+        return Desk(cls.MONITORS, cls.SHOTS).__enter__()
+
+    @classmethod
     def setUpClass(cls):
         cls.PROGRAM.check()
-        cls.desk = Desk(cls.MONITORS, cls.SHOTS).__enter__()
+        cls.desk = cls.open_desk()
         try:
             cls.PROGRAM.open(cls.desk)
         except BaseException:
@@ -122,6 +127,21 @@ class ClockOnDesk:
 
     def shot(self, frame, name):
         return frame.save(os.path.join(self.desk.shots_dir, f"{name}.png"))
+
+    def assert_shows_now(self, grab, name):
+        """Reads the clock by OCR on each monitor, from grab(): one frame a monitor, taken at
+        once. Fails unless each shows, teal on black, the time and date of that moment."""
+        before = time.time()
+        frames = grab()
+        after = time.time()
+        times, dates = screen.shown_moments(before, after)
+        for i, frame in enumerate(frames):
+            shot = self.shot(frame, f"{name}-monitor{i}")
+            text = screen.read_text(shot, shot.replace(".png", "-ocr.png"))
+            shown_time, shown_date = screen.clock_texts(text)
+            self.assertIn(shown_time, times, f"monitor {i} shows the time; read {text!r} from {shot}")
+            self.assertIn(shown_date, dates, f"monitor {i} shows the date; read {text!r} from {shot}")
+            self.assertTrue(screen.is_teal_on_black(shot), f"monitor {i} is teal on black: {shot}")
 
     def frames_while_fading(self, wid, rect=None, keep=4, timeout=10):
         """The last few grabs of the desk (or of rect on it) that were taken while the window
@@ -166,21 +186,15 @@ class TwoMonitors(ClockOnDesk):
                              f"monitor {i}'s brand text keeps clear of its left and right edges: {shot}")
         self.assertTrue(self.desk.pointer_hidden(), f"pointer hidden over the clock; screenshot: {self.desk.shots_dir}")
 
+        def grab():
+            clock = self.desk.grab()
+            self.shot(clock, name)
+            return [clock.crop(rect) for rect in rects]
+
         # Read twice, 3 s apart, so a clock that stopped after its first tick shows a wrong time.
         for name, pause in (("clock", 0.3), ("clock-later", 3)):  # the swap follows the last fade-in step
             time.sleep(pause)
-            before = time.time()
-            clock = self.desk.grab()
-            after = time.time()
-            self.shot(clock, name)
-            times, dates = screen.shown_moments(before, after)
-            for i, rect in enumerate(rects):
-                shot = self.shot(clock.crop(rect), f"{name}-monitor{i}")
-                text = screen.read_text(shot, shot.replace(".png", "-ocr.png"))
-                shown_time, shown_date = screen.clock_texts(text)
-                self.assertIn(shown_time, times, f"monitor {i} shows the time; read {text!r} from {shot}")
-                self.assertIn(shown_date, dates, f"monitor {i} shows the date; read {text!r} from {shot}")
-                self.assertTrue(screen.is_teal_on_black(shot), f"monitor {i} is teal on black: {shot}")
+            self.assert_shows_now(grab, name)
 
         self.desk.key("shift")
         self.wait_exit(proc, 10, "Velumo to end after Shift")

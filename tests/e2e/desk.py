@@ -41,6 +41,50 @@ def _end_started(signum, frame):
 signal.signal(signal.SIGTERM, _end_started)
 
 
+def spawn(argv, env, log=None, **popen):
+    """Starts a program in a session of its own, its output appended to log if given (else
+    dropped), and notes it, to be ended if the run is ended by a signal."""
+    out = open(log, "ab") if log else subprocess.DEVNULL
+    try:
+        proc = subprocess.Popen(argv, env=env, stdout=popen.pop("stdout", out), stderr=out, start_new_session=True,
+                                **popen)
+    finally:
+        if log:
+            out.close()
+    _started.append(proc)
+    return proc
+
+
+def end(proc, grace=2.0):
+    """Ends a process that spawn started, and all of its session: politely, then after grace
+    seconds for good."""
+    if proc.poll() is None:
+        try:
+            os.killpg(proc.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            proc.wait(grace)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait(5)
+
+
+def read_line(stream, timeout, what):
+    """A line from a pipe, or what there is once its writer has closed it."""
+    line = b""
+    deadline = time.monotonic() + timeout
+    while not line.endswith(b"\n"):
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([stream], [], [], left)[0]:
+            raise DeskError(f"waited {timeout:.1f} s for {what}")
+        chunk = os.read(stream.fileno(), 64)
+        if not chunk:
+            break
+        line += chunk
+    return line
+
+
 def _maybe_free(n):
     return not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}")
 
@@ -105,7 +149,7 @@ class Desk:
             finally:
                 os.close(ready_w)
             with os.fdopen(ready_r, "rb") as ready:
-                said = self._read_line(ready, 10, f"X display :{n} to come up")
+                said = read_line(ready, 10, f"X display :{n} to come up")
             if said.strip() == str(n).encode():
                 return proc, n
             self.end(proc)
@@ -113,21 +157,6 @@ class Desk:
             if len(failed) == 10:
                 break
         raise DeskError(f"{argv[0]} did not come up on a free display number: {', '.join(failed) or 'none free'}")
-
-    @staticmethod
-    def _read_line(stream, timeout, what):
-        """A line from a pipe, or what there is once its writer has closed it."""
-        line = b""
-        deadline = time.monotonic() + timeout
-        while not line.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([stream], [], [], left)[0]:
-                raise DeskError(f"waited {timeout:.1f} s for {what}")
-            chunk = os.read(stream.fileno(), 64)
-            if not chunk:
-                break
-            line += chunk
-        return line
 
     def __exit__(self, *exc):
         for proc in reversed(self._procs):
@@ -155,14 +184,8 @@ class Desk:
     def _start(self, argv, env_extra, log=None, pass_fds=()):
         env = dict(os.environ)
         env.update(env_extra)
-        out = open(log, "ab") if log else subprocess.DEVNULL
-        try:
-            proc = subprocess.Popen(argv, env=env, stdout=out, stderr=out, start_new_session=True, pass_fds=pass_fds)
-        finally:
-            if log:
-                out.close()
+        proc = spawn(argv, env, log, pass_fds=pass_fds)
         self._procs.append(proc)
-        _started.append(proc)
         return proc
 
     def start(self, argv, env_extra=None, log=None):
@@ -170,17 +193,9 @@ class Desk:
         the desk at the latest."""
         return self._start(argv, dict(env_extra or {}, DISPLAY=self.display), log)
 
-    def end(self, proc, grace=2.0):
-        if proc.poll() is None:
-            try:
-                os.killpg(proc.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-            try:
-                proc.wait(grace)
-            except subprocess.TimeoutExpired:
-                os.killpg(proc.pid, signal.SIGKILL)
-                proc.wait(5)
+    @staticmethod
+    def end(proc, grace=2.0):
+        end(proc, grace)
 
     def wait_for(self, predicate, timeout, what, step=0.05):
         deadline = time.monotonic() + timeout

@@ -139,13 +139,14 @@ class Footprint(clock_cases.ClockOnDesk, unittest.TestCase):
         self.assertIn(f".X11-unix/X{display}", servers[0], "the connection is the X server's")
 
     def test_reads_no_environment_of_its_own(self):
-        # Xlib, Xcursor, Xft, fontconfig and their helpers read variables; Velumo's code none.
+        # Xlib, Xcursor, Xft, fontconfig and their helpers read variables; Velumo's code only
+        # WAYLAND_DISPLAY, which says whether the desktop is a Wayland one.
         log = os.path.join(self.desk.shots_dir, "ltrace.log")
         self.run_under(["ltrace", "-f", "-e", "getenv+secure_getenv", "-o", log])
         with open(log) as f:
             reads = [line for line in f if "getenv(" in line]
         self.assertTrue(reads, f"ltrace saw the libraries read the environment: {log}")
-        own = [r for r in reads if re.search(r"\bvelumo->", r)]
+        own = [r for r in reads if re.search(r"\bvelumo->", r) and '"WAYLAND_DISPLAY"' not in r]
         self.assertEqual(own, [], f"variables read by Velumo itself: {own}")
 
 
