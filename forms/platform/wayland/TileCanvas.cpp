@@ -41,11 +41,19 @@ void FillTranslucent(pixman_image_t* image, TColor color, BYTE alpha) {
   pixman_image_fill_rectangles(PIXMAN_OP_SRC, image, &colour, 1, &all);
 }
 
+// Pixman has no fast path for this (IN_REVERSE by a solid colour) and takes its general one,
+// some twenty instructions a pixel; the same sum done here on each byte, which the compiler
+// does sixteen at a time, gives the same bytes.
 void ScaleByAlpha(pixman_image_t* image, const TRect& rect, BYTE alpha) {
-  const pixman_color_t opacity{0, 0, 0, Wide(alpha)};
-  const PixmanImage source(pixman_image_create_solid_fill(&opacity));
-  pixman_image_composite32(PIXMAN_OP_IN_REVERSE, source.get(), nullptr, image, 0, 0, 0, 0, rect.Left, rect.Top,
-                           rect.Width, rect.Height);
+  auto* const bits = reinterpret_cast<uint8_t*>(pixman_image_get_data(image));
+  const int stride = pixman_image_get_stride(image);
+  for (int y = rect.Top; y < rect.Bottom(); ++y) {
+    uint8_t* const row = bits + static_cast<std::ptrdiff_t>(y) * stride + rect.Left * 4;
+    for (int i = 0; i < rect.Width * 4; ++i) {
+      const uint16_t t = static_cast<uint16_t>(row[i] * alpha + 0x80);
+      row[i] = static_cast<uint8_t>((t + (t >> 8)) >> 8);
+    }
+  }
 }
 
 void InkCanvas::FillRect(const TRect& rect, TColor color) {
