@@ -20,7 +20,7 @@ int MemoryFile(std::size_t size) {
 
 std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height) {
   if (!shm || width < 1 || height < 1) return nullptr;
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  const int stride = width * 4;
   const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
   const int fd = MemoryFile(size);
   if (fd < 0) return nullptr;
@@ -42,15 +42,13 @@ ShmBuffer::ShmBuffer(wl_buffer* buffer, void* memory, std::size_t size, int widt
       size_(size),
       width_(width),
       height_(height),
-      surface_(cairo_image_surface_create_for_data(static_cast<unsigned char*>(memory), CAIRO_FORMAT_ARGB32, width,
-                                                   height,
-                                                   cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width))) {
+      image_(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, static_cast<uint32_t*>(memory), width * 4)) {
   static const wl_buffer_listener listener{Released};
   wl_buffer_add_listener(buffer_, &listener, this);
 }
 
 ShmBuffer::~ShmBuffer() {
-  cairo_surface_destroy(surface_);
+  image_.reset();
   // Destroying a buffer the compositor still shows is allowed: its memory is never written again.
   wl_buffer_destroy(buffer_);
   munmap(memory_, size_);

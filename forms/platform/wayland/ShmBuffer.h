@@ -1,12 +1,13 @@
-// A wl_shm buffer in premultiplied ARGB8888, which is cairo's ARGB32, with a cairo image
-// surface over the same memory. It knows whether the compositor still holds it: drawing into
-// a buffer between its commit and its release would show half a paint.
+// A wl_shm buffer in premultiplied ARGB8888, with a pixman image over the same memory. It
+// knows whether the compositor still holds it: drawing into a buffer between its commit and
+// its release would show half a paint.
 #pragma once
 
-#include <cairo.h>
 #include <wayland-client.h>
 
 #include <memory>
+
+#include "PixmanImage.h"
 
 namespace forms {
 
@@ -19,7 +20,7 @@ class ShmBuffer {
   ShmBuffer& operator=(const ShmBuffer&) = delete;
 
   wl_buffer* Buffer() const { return buffer_; }
-  cairo_surface_t* Surface() const { return surface_; }
+  pixman_image_t* Image() const { return image_.get(); }
   int Width() const { return width_; }
   int Height() const { return height_; }
   // Between an attach's commit and the compositor's release.
@@ -35,7 +36,7 @@ class ShmBuffer {
   std::size_t size_;
   int width_;
   int height_;
-  cairo_surface_t* surface_;
+  PixmanImage image_;
   bool busy_ = false;
 };
 

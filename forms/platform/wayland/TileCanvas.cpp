@@ -1,14 +1,13 @@
 #include "TileCanvas.h"
 
-#include <vector>
-
 #include "SurfaceTiles.h"
 
 namespace forms {
 
 namespace {
 
-// Calls each(i, left) for every character whose ink reaches into clip, left being its pen.
+// Calls each(glyph, pen, ink) for every character whose ink reaches into clip, pen being
+// where it starts on the baseline.
 template <class Each>
 void GlyphsIn(WaylandFonts& fonts, WaylandFonts::Face& face, int x, int y, std::string_view text, const TRect& clip,
               const Each& each) {
@@ -17,16 +16,44 @@ void GlyphsIn(WaylandFonts& fonts, WaylandFonts::Face& face, int x, int y, std::
   for (std::size_t i = 0; i < text.size(); ++i) {
     const Glyph& glyph = fonts.GlyphOf(face, static_cast<unsigned char>(text[i]));
     const TRect ink{pen + glyph.Ink.Left, baseline + glyph.Ink.Top, glyph.Ink.Width, glyph.Ink.Height};
-    if (ink.Intersects(clip)) each(glyph, pen, ink);
+    if (ink.Intersects(clip)) each(static_cast<unsigned char>(text[i]), pen, ink);
     pen += glyph.Advance;
   }
 }
 
+uint16_t Wide(unsigned channel) { return static_cast<uint16_t>(channel * 257); }
+
 }  // namespace
 
-void SetColour(cairo_t* cr, TColor color, BYTE alpha) {
-  cairo_set_source_rgba(cr, (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, ((color >> 16) & 0xFF) / 255.0,
-                        alpha / 255.0);
+pixman_color_t Opaque(TColor color) {
+  return {Wide(color & 0xFF), Wide((color >> 8) & 0xFF), Wide((color >> 16) & 0xFF), 0xFFFF};
+}
+
+void FillTranslucent(pixman_image_t* image, TColor color, BYTE alpha) {
+  // The channel times the opacity, rounded to sixteen bits, of which pixman keeps the high eight.
+  const auto premultiplied = [alpha](unsigned channel) {
+    return static_cast<uint16_t>((Wide(channel) * alpha + 127) / 255);
+  };
+  const pixman_color_t colour{premultiplied(color & 0xFF), premultiplied((color >> 8) & 0xFF),
+                              premultiplied((color >> 16) & 0xFF), Wide(alpha)};
+  const pixman_rectangle16_t all{0, 0, static_cast<uint16_t>(pixman_image_get_width(image)),
+                                 static_cast<uint16_t>(pixman_image_get_height(image))};
+  pixman_image_fill_rectangles(PIXMAN_OP_SRC, image, &colour, 1, &all);
+}
+
+// Pixman has no fast path for this (IN_REVERSE by a solid colour) and takes its general one,
+// some twenty instructions a pixel; the same sum done here on each byte, which the compiler
+// does sixteen at a time, gives the same bytes.
+void ScaleByAlpha(pixman_image_t* image, const TRect& rect, BYTE alpha) {
+  auto* const bits = reinterpret_cast<uint8_t*>(pixman_image_get_data(image));
+  const int stride = pixman_image_get_stride(image);
+  for (int y = rect.Top; y < rect.Bottom(); ++y) {
+    uint8_t* const row = bits + static_cast<std::ptrdiff_t>(y) * stride + rect.Left * 4;
+    for (int i = 0; i < rect.Width * 4; ++i) {
+      const uint16_t t = static_cast<uint16_t>(row[i] * alpha + 0x80);
+      row[i] = static_cast<uint8_t>((t + (t >> 8)) >> 8);
+    }
+  }
 }
 
 void InkCanvas::FillRect(const TRect& rect, TColor color) {
@@ -38,38 +65,39 @@ void InkCanvas::DrawString(FontId font, int x, int y, std::string_view text, TCo
   if (!face) return;
   const TRect within = Intersection(clip, area_);
   GlyphsIn(fonts_, *face, x, y, text, within,
-           [&](const Glyph&, int, const TRect& ink) { ink_ = Union(ink_, Intersection(ink, within)); });
+           [&](unsigned char, int, const TRect& ink) { ink_ = Union(ink_, Intersection(ink, within)); });
 }
 
-void CairoCanvas::FillRect(const TRect& rect, TColor color) {
+void PixmanCanvas::FillRect(const TRect& rect, TColor color) {
   const TRect r = Intersection(rect, area_);
   if (r.IsEmpty()) return;
-  cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-  SetColour(cr_, color);
-  cairo_rectangle(cr_, r.Left, r.Top, r.Width, r.Height);
-  cairo_fill(cr_);
+  const pixman_color_t colour = Opaque(color);
+  const pixman_rectangle16_t box{static_cast<int16_t>(r.Left - left_), static_cast<int16_t>(r.Top - top_),
+                                 static_cast<uint16_t>(r.Width), static_cast<uint16_t>(r.Height)};
+  pixman_image_fill_rectangles(PIXMAN_OP_SRC, image_, &colour, 1, &box);
 }
 
-void CairoCanvas::DrawString(FontId font, int x, int y, std::string_view text, TColor color, const TRect& clip) {
+void PixmanCanvas::DrawString(FontId font, int x, int y, std::string_view text, TColor color, const TRect& clip) {
   WaylandFonts::Face* face = fonts_.Find(font);
   const TRect within = Intersection(clip, area_);
   if (!face || within.IsEmpty()) return;
-  std::vector<cairo_glyph_t> glyphs;
-  GlyphsIn(fonts_, *face, x, y, text, within, [&](const Glyph& glyph, int pen, const TRect&) {
-    glyphs.push_back({glyph.Index, static_cast<double>(pen), static_cast<double>(y + face->Ascent)});
+  const pixman_color_t colour = Opaque(color);
+  const PixmanImage source(pixman_image_create_solid_fill(&colour));
+  pixman_region32_t region;
+  pixman_region32_init_rect(&region, within.Left - left_, within.Top - top_, static_cast<unsigned>(within.Width),
+                            static_cast<unsigned>(within.Height));
+  pixman_image_set_clip_region32(image_, &region);
+  const int baseline = y + face->Ascent;
+  GlyphsIn(fonts_, *face, x, y, text, within, [&](unsigned char c, int pen, const TRect&) {
+    pixman_image_t* mask = fonts_.MaskOf(*face, c);
+    if (!mask) return;
+    const Glyph& glyph = fonts_.GlyphOf(*face, c);
+    pixman_image_composite32(PIXMAN_OP_OVER, source.get(), mask, image_, 0, 0, 0, 0,
+                             pen + glyph.MaskLeft - left_, baseline + glyph.MaskTop - top_,
+                             pixman_image_get_width(mask), pixman_image_get_height(mask));
   });
-  if (glyphs.empty()) return;
-  cairo_save(cr_);
-  cairo_rectangle(cr_, within.Left, within.Top, within.Width, within.Height);
-  cairo_clip(cr_);
-  cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
-  SetColour(cr_, color);
-  cairo_set_scaled_font(cr_, face->Font);
-  // Filled as outlines: cairo keeps the outlines, small, where drawing them as glyphs would
-  // keep every glyph's image at 133 pixels, twice (cairo's cache and pixman's).
-  cairo_glyph_path(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
-  cairo_fill(cr_);
-  cairo_restore(cr_);
+  pixman_image_set_clip_region32(image_, nullptr);
+  pixman_region32_fini(&region);
 }
 
 }  // namespace forms

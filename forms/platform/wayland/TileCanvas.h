@@ -1,12 +1,11 @@
 // The two canvases a window's paint goes through: the first only finds where the paint puts
 // anything but the window's colour (its ink), so the backend knows which tiles it needs; the
-// second draws the same paint with cairo into a tile's buffer.
+// second draws the same paint with pixman into a buffer.
 #pragma once
 
 #include <forms/Platform.h>
 
-#include <cairo.h>
-
+#include "PixmanImage.h"
 #include "WaylandFonts.h"
 
 namespace forms {
@@ -27,20 +26,32 @@ class InkCanvas final : public Canvas {
   TRect ink_;
 };
 
-// Draws in client coordinates into a cairo context whose origin and clip the caller has set.
-class CairoCanvas final : public Canvas {
+// Draws in client coordinates, opaque, into an image whose top left corner is at (left, top),
+// only inside `area`.
+class PixmanCanvas final : public Canvas {
  public:
-  CairoCanvas(WaylandFonts& fonts, cairo_t* cr, const TRect& area) : fonts_(fonts), cr_(cr), area_(area) {}
+  PixmanCanvas(WaylandFonts& fonts, pixman_image_t* image, int left, int top, const TRect& area)
+      : fonts_(fonts), image_(image), left_(left), top_(top), area_(area) {}
   void FillRect(const TRect& rect, TColor color) override;
   void DrawString(FontId font, int x, int y, std::string_view text, TColor color, const TRect& clip) override;
 
  private:
   WaylandFonts& fonts_;
-  cairo_t* cr_;
+  pixman_image_t* image_;
+  int left_;
+  int top_;
   TRect area_;
 };
 
-// A TColor (0x00BBGGRR) as cairo's source, at an opacity.
-void SetColour(cairo_t* cr, TColor color, BYTE alpha = 255);
+// A TColor (0x00BBGGRR) as pixman's colour, opaque.
+pixman_color_t Opaque(TColor color);
+
+// Fills the whole image with the colour at an opacity, premultiplied, each channel rounded as
+// the window's background pixel has always been.
+void FillTranslucent(pixman_image_t* image, TColor color, BYTE alpha);
+
+// Scales every channel of the rectangle by the opacity: an opaque picture becomes the same
+// picture premultiplied at that alpha.
+void ScaleByAlpha(pixman_image_t* image, const TRect& rect, BYTE alpha);
 
 }  // namespace forms

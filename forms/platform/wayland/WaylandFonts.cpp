@@ -1,33 +1,26 @@
 #include "WaylandFonts.h"
 
-#include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
+
+#include FT_OUTLINE_H
+#include FT_SYNTHESIS_H
 
 #include <cmath>
 #include <cstdlib>
-#include <string>
+#include <cstring>
 
 namespace forms {
 
 namespace {
 
-cairo_font_options_t* TextOptions() {
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  // Whole-pixel advances, as Xft and GDI give: MeasureText's widths are where DrawString puts
-  // each glyph.
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-  return options;
-}
-
 // What fontconfig makes of the family, weight and pixel size: the face it has nearest to it.
-FcPattern* Match(const FontSpec& spec, const cairo_font_options_t* options) {
+FcPattern* Match(const FontSpec& spec) {
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(spec.Name.c_str()));
   FcPatternAddDouble(pattern, FC_PIXEL_SIZE, std::abs(spec.Height));
   FcPatternAddInteger(pattern, FC_WEIGHT, spec.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_MEDIUM);
+  FcPatternAddBool(pattern, FC_ANTIALIAS, FcTrue);
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  cairo_ft_font_options_substitute(options, pattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(nullptr, pattern, &result);
@@ -35,46 +28,71 @@ FcPattern* Match(const FontSpec& spec, const cairo_font_options_t* options) {
   return match;
 }
 
+bool BoolOf(FcPattern* match, const char* name, bool otherwise) {
+  FcBool value = otherwise ? FcTrue : FcFalse;
+  FcPatternGetBool(match, name, 0, &value);
+  return value != FcFalse;
+}
+
+// The hinting fontconfig's configuration asks for, as FreeType's load flags for grey
+// antialiasing.
+FT_Int32 LoadFlagsOf(FcPattern* match) {
+  if (!BoolOf(match, FC_HINTING, true)) return FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
+  int style = FC_HINT_FULL;
+  FcPatternGetInteger(match, FC_HINT_STYLE, 0, &style);
+  FT_Int32 flags = FT_LOAD_NO_BITMAP;
+  if (style == FC_HINT_NONE) {
+    flags |= FT_LOAD_NO_HINTING;
+  } else {
+    flags |= style == FC_HINT_SLIGHT ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_NORMAL;
+  }
+  if (BoolOf(match, FC_AUTOHINT, false)) flags |= FT_LOAD_FORCE_AUTOHINT;
+  return flags;
+}
+
+int Floor26(FT_Pos v) { return static_cast<int>(std::floor(v / 64.0)); }
+int Ceil26(FT_Pos v) { return static_cast<int>(std::ceil(v / 64.0)); }
+
 }  // namespace
 
+WaylandFonts::WaylandFonts() { FT_Init_FreeType(&library_); }
+
 WaylandFonts::~WaylandFonts() {
-  for (auto& [id, face] : faces_) cairo_scaled_font_destroy(face.Font);
+  for (auto& [id, face] : faces_) FT_Done_Face(face.Font);
+  if (library_) FT_Done_FreeType(library_);
 }
 
 FontId WaylandFonts::Open(const FontSpec& spec) {
   const FontId id = next_++;
-  cairo_font_options_t* options = TextOptions();
-  FcPattern* match = Match(spec, options);
-  if (!match) {
-    cairo_font_options_destroy(options);
-    return id;
-  }
+  if (!library_) return id;
+  FcPattern* match = Match(spec);
+  if (!match) return id;
+  FcChar8* file = nullptr;
+  int index = 0;
   double pixels = std::abs(spec.Height);
+  FcPatternGetString(match, FC_FILE, 0, &file);
+  FcPatternGetInteger(match, FC_INDEX, 0, &index);
   FcPatternGetDouble(match, FC_PIXEL_SIZE, 0, &pixels);
-  cairo_font_face_t* fontFace = cairo_ft_font_face_create_for_pattern(match);
-  FcPatternDestroy(match);  // the font face holds its own reference
-  cairo_matrix_t size, identity;
-  cairo_matrix_init_scale(&size, pixels, pixels);
-  cairo_matrix_init_identity(&identity);
-  cairo_scaled_font_t* font = cairo_scaled_font_create(fontFace, &size, &identity, options);
-  cairo_font_face_destroy(fontFace);
-  cairo_font_options_destroy(options);
-  if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
-    cairo_scaled_font_destroy(font);
+  FT_Face font = nullptr;
+  if (!file || FT_New_Face(library_, reinterpret_cast<const char*>(file), index, &font) != 0) {
+    FcPatternDestroy(match);
     return id;
   }
-  cairo_font_extents_t extents{};
-  cairo_scaled_font_extents(font, &extents);
   Face& face = faces_[id];
   face.Font = font;
-  face.Ascent = static_cast<int>(std::ceil(extents.ascent));
-  face.Descent = static_cast<int>(std::ceil(extents.descent));
+  face.LoadFlags = LoadFlagsOf(match);
+  face.Embolden = BoolOf(match, FC_EMBOLDEN, false);
+  FcPatternDestroy(match);
+  FT_Set_Char_Size(font, 0, static_cast<FT_F26Dot6>(std::lround(pixels * 64)), 72, 72);
+  // The line's metrics as the size has them, whole pixels: the same for every glyph.
+  face.Ascent = Ceil26(font->size->metrics.ascender);
+  face.Descent = Ceil26(-font->size->metrics.descender);
   return id;
 }
 
 void WaylandFonts::Close(FontId font) {
   if (auto it = faces_.find(font); it != faces_.end()) {
-    cairo_scaled_font_destroy(it->second.Font);
+    FT_Done_Face(it->second.Font);
     faces_.erase(it);
   }
 }
@@ -84,32 +102,57 @@ WaylandFonts::Face* WaylandFonts::Find(FontId font) {
   return it == faces_.end() ? nullptr : &it->second;
 }
 
+bool WaylandFonts::Load(Face& face, FT_UInt index) const {
+  if (FT_Load_Glyph(face.Font, index, face.LoadFlags) != 0) return false;
+  if (face.Embolden) FT_GlyphSlot_Embolden(face.Font->glyph);
+  return true;
+}
+
 const Glyph& WaylandFonts::GlyphOf(Face& face, unsigned char c) const {
   std::optional<Glyph>& known = face.Glyphs[c];
   if (known) return *known;
-  // The character as UTF-8, for cairo to find its glyph.
-  const char utf8[3] = {static_cast<char>(c < 0x80 ? c : 0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0};
-  cairo_glyph_t* glyphs = nullptr;
-  int count = 0;
-  Glyph glyph;
-  if (cairo_scaled_font_text_to_glyphs(face.Font, 0, 0, utf8, c < 0x80 ? 1 : 2, &glyphs, &count, nullptr, nullptr,
-                                       nullptr) == CAIRO_STATUS_SUCCESS &&
-      count == 1) {
-    glyph.Index = glyphs[0].index;
-    cairo_text_extents_t ink{};
-    cairo_scaled_font_glyph_extents(face.Font, glyphs, 1, &ink);
-    glyph.Advance = static_cast<int>(std::lround(ink.x_advance));
-    if (ink.width > 0 && ink.height > 0) {
-      const int left = static_cast<int>(std::floor(ink.x_bearing)) - 1;
-      const int top = static_cast<int>(std::floor(ink.y_bearing)) - 1;
-      const int right = static_cast<int>(std::ceil(ink.x_bearing + ink.width)) + 1;
-      const int bottom = static_cast<int>(std::ceil(ink.y_bearing + ink.height)) + 1;
-      glyph.Ink = {left, top, right - left, bottom - top};
-    }
+  known.emplace();
+  Glyph& glyph = *known;
+  glyph.Index = FT_Get_Char_Index(face.Font, c);
+  if (!Load(face, glyph.Index)) return glyph;
+  FT_GlyphSlot slot = face.Font->glyph;
+  // Whole-pixel advances, as Xft and GDI give: MeasureText's widths are where DrawString puts
+  // each glyph.
+  glyph.Advance = static_cast<int>(std::lround(slot->metrics.horiAdvance / 64.0));
+  // The outline's box in whole pixels is the box of the coverage rendered from it.
+  FT_BBox box{};
+  FT_Outline_Get_CBox(&slot->outline, &box);
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE && box.xMax > box.xMin && box.yMax > box.yMin) {
+    const int left = Floor26(box.xMin) - 1;
+    const int top = -Ceil26(box.yMax) - 1;
+    const int right = Ceil26(box.xMax) + 1;
+    const int bottom = -Floor26(box.yMin) + 1;
+    glyph.Ink = {left, top, right - left, bottom - top};
   }
-  cairo_glyph_free(glyphs);
-  known = glyph;
-  return *known;
+  return glyph;
+}
+
+pixman_image_t* WaylandFonts::MaskOf(Face& face, unsigned char c) const {
+  const Glyph& measured = GlyphOf(face, c);
+  Glyph& glyph = *face.Glyphs[c];
+  if (glyph.Mask || measured.Ink.IsEmpty()) return glyph.Mask.get();
+  if (!Load(face, glyph.Index)) return nullptr;
+  FT_GlyphSlot slot = face.Font->glyph;
+  const bool light = (face.LoadFlags & FT_LOAD_TARGET_LIGHT) == FT_LOAD_TARGET_LIGHT;
+  if (FT_Render_Glyph(slot, light ? FT_RENDER_MODE_LIGHT : FT_RENDER_MODE_NORMAL) != 0) return nullptr;
+  const FT_Bitmap& bitmap = slot->bitmap;
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width == 0 || bitmap.rows == 0) return nullptr;
+  const int width = static_cast<int>(bitmap.width), rows = static_cast<int>(bitmap.rows);
+  glyph.Mask.reset(pixman_image_create_bits(PIXMAN_a8, width, rows, nullptr, 0));
+  if (!glyph.Mask) return nullptr;
+  auto* to = reinterpret_cast<unsigned char*>(pixman_image_get_data(glyph.Mask.get()));
+  const int stride = pixman_image_get_stride(glyph.Mask.get());
+  for (int row = 0; row < rows; ++row) {
+    std::memcpy(to + row * stride, bitmap.buffer + row * bitmap.pitch, static_cast<std::size_t>(width));
+  }
+  glyph.MaskLeft = slot->bitmap_left;
+  glyph.MaskTop = -slot->bitmap_top;
+  return glyph.Mask.get();
 }
 
 TextExtent WaylandFonts::Measure(FontId font, std::string_view text) {

@@ -1,39 +1,47 @@
 // The fonts of the Wayland backend: fontconfig finds the face (the family asked, bold or not,
 // the pixel size from a negative height, its nearest match when the family is missing), and
-// cairo draws it through FreeType. Cairo is there because it is well kept, draws antialiased
-// text and fills into premultiplied ARGB32, which is wl_shm's ARGB8888, clips to rectangles,
-// and caches glyphs once rendered.
+// FreeType reads and rasterises it, hinted as fontconfig says and antialiased. Each
+// character's glyph is measured once, and rendered once, when first drawn, into an A8 mask
+// that pixman composites: the clock's few characters, some ten kilobytes each.
 #pragma once
 
 #include <forms/Platform.h>
 
-#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <array>
 #include <map>
 #include <optional>
 #include <string_view>
 
+#include "PixmanImage.h"
+
 namespace forms {
 
 // A character's glyph: its index in the font, its advance and its ink box, in whole pixels
-// from the pen on the baseline, widened by one pixel each way for antialiasing.
+// from the pen on the baseline, widened by one pixel each way; and, once drawn, its coverage
+// with where it lies from the pen.
 struct Glyph {
-  unsigned long Index = 0;
+  FT_UInt Index = 0;
   int Advance = 0;
   TRect Ink;  // Top is negative above the baseline
+  PixmanImage Mask;
+  int MaskLeft = 0, MaskTop = 0;
 };
 
 class WaylandFonts {
  public:
   struct Face {
-    cairo_scaled_font_t* Font = nullptr;
+    FT_Face Font = nullptr;
+    FT_Int32 LoadFlags = 0;
+    bool Embolden = false;  // fontconfig's synthetic bold, for a family without a bold face
     int Ascent = 0;
     int Descent = 0;
     std::array<std::optional<Glyph>, 256> Glyphs;  // each character's, looked up once
   };
 
-  WaylandFonts() = default;
+  WaylandFonts();
   ~WaylandFonts();
   WaylandFonts(const WaylandFonts&) = delete;
   WaylandFonts& operator=(const WaylandFonts&) = delete;
@@ -43,9 +51,15 @@ class WaylandFonts {
   Face* Find(FontId font);
   // The library's text is one byte a character, each byte the character of that code point.
   const Glyph& GlyphOf(Face& face, unsigned char c) const;
+  // The glyph's coverage, rendered at its first call; null for a glyph without ink.
+  pixman_image_t* MaskOf(Face& face, unsigned char c) const;
   TextExtent Measure(FontId font, std::string_view text);
 
  private:
+  // Loads the glyph into the face's slot, hinted, emboldened where asked.
+  bool Load(Face& face, FT_UInt index) const;
+
+  FT_Library library_ = nullptr;
   std::map<FontId, Face> faces_;
   FontId next_ = 1;
 };

@@ -25,11 +25,12 @@ Size BoxSize(WaylandFonts& fonts, FontId font, const std::string& text) {
   return {std::max(extent.Width + 2 * kMargin, 240), kMargin + extent.Height + kMargin + kButtonHeight + kMargin / 2};
 }
 
-void Frame(cairo_t* cr, const TRect& r, TColor color) {
-  SetColour(cr, color);
-  cairo_set_line_width(cr, 1);
-  cairo_rectangle(cr, r.Left + 0.5, r.Top + 0.5, r.Width - 1, r.Height - 1);
-  cairo_stroke(cr);
+// A line a pixel wide just inside the rectangle.
+void Frame(Canvas& canvas, const TRect& r, TColor color) {
+  canvas.FillRect({r.Left, r.Top, r.Width, 1}, color);
+  canvas.FillRect({r.Left, r.Bottom() - 1, r.Width, 1}, color);
+  canvas.FillRect({r.Left, r.Top, 1, r.Height}, color);
+  canvas.FillRect({r.Right() - 1, r.Top, 1, r.Height}, color);
 }
 }  // namespace
 
@@ -67,17 +68,14 @@ void WaylandMessageBox::Draw(const std::string& text) {
   button_ = {(width_ - kButtonWidth) / 2, height_ - kMargin / 2 - kButtonHeight, kButtonWidth, kButtonHeight};
   picture_ = ShmBuffer::Create(makers_.Shm, width_, height_);
   if (!picture_) return;
-  cairo_t* cr = cairo_create(picture_->Surface());
-  CairoCanvas canvas(fonts_, cr, {0, 0, width_, height_});
+  PixmanCanvas canvas(fonts_, picture_->Image(), 0, 0, {0, 0, width_, height_});
   canvas.FillRect({0, 0, width_, height_}, kPaper);
-  Frame(cr, {0, 0, width_, height_}, kEdge);
+  Frame(canvas, {0, 0, width_, height_}, kEdge);
   canvas.DrawString(font_, kMargin, kMargin, text, clBlack, {0, 0, width_, height_});
-  Frame(cr, button_, kEdge);
+  Frame(canvas, button_, kEdge);
   const TextExtent ok = fonts_.Measure(font_, "OK");
   canvas.DrawString(font_, button_.Left + (button_.Width - ok.Width) / 2, button_.Top + (button_.Height - ok.Height) / 2,
                     "OK", clBlack, button_);
-  cairo_destroy(cr);
-  cairo_surface_flush(picture_->Surface());
 }
 
 bool WaylandMessageBox::Update() {

@@ -183,14 +183,7 @@ bool WaylandWindow::Update(const PaintFn& paint) {
   if (newBackground) {
     oldBackground = std::move(background_);
     background_ = ShmBuffer::Create(makers_.Shm, kPixel, kPixel);
-    if (background_) {
-      cairo_t* cr = cairo_create(background_->Surface());
-      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-      SetColour(cr, color_, Alpha());
-      cairo_paint(cr);
-      cairo_destroy(cr);
-      cairo_surface_flush(background_->Surface());
-    }
+    if (background_) FillTranslucent(background_->Image(), color_, Alpha());
     // Every tile at the new alpha first, so that a paint of part of one leaves it all alike.
     for (auto& tile : tiles_) {
       if (!DrawTile(*tile, paint, tile->Geometry.Rect)) AddDirty(dirty_, tile->Geometry.Rect, Client());
@@ -265,30 +258,20 @@ bool WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint, const TRec
     if (!back) return false;
     if (front && part != rect) {
       // The rest of the tile is as the compositor has it.
-      cairo_t* copy = cairo_create(back->Surface());
-      cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
-      cairo_set_source_surface(copy, front->Surface(), 0, 0);
-      cairo_paint(copy);
-      cairo_destroy(copy);
+      pixman_image_composite32(PIXMAN_OP_SRC, front->Image(), nullptr, back->Image(), 0, 0, 0, 0, 0, 0, rect.Width,
+                               rect.Height);
     } else {
       part = rect;
     }
   }
   ShmBuffer& buffer = *tile.Buffers[target];
-  cairo_t* cr = cairo_create(buffer.Surface());
-  cairo_translate(cr, -rect.Left, -rect.Top);
-  cairo_rectangle(cr, part.Left, part.Top, part.Width, part.Height);
-  cairo_clip(cr);
-  CairoCanvas canvas(fonts_, cr, part);
+  PixmanCanvas canvas(fonts_, buffer.Image(), rect.Left, rect.Top, part);
   paint(canvas, part);
+  // The paint's own picture is opaque: scaled by the window's opacity, it is premultiplied
+  // at that alpha.
   if (const BYTE alpha = Alpha(); alpha < 255) {
-    // The paint's own picture is opaque: scaling every channel by the window's opacity
-    // makes it premultiplied at that alpha.
-    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
-    cairo_paint_with_alpha(cr, alpha / 255.0);
+    ScaleByAlpha(buffer.Image(), {part.Left - rect.Left, part.Top - rect.Top, part.Width, part.Height}, alpha);
   }
-  cairo_destroy(cr);
-  cairo_surface_flush(buffer.Surface());
   wl_surface_attach(tile.Surface, buffer.Buffer(), 0, 0);
   wl_surface_damage_buffer(tile.Surface, part.Left - rect.Left, part.Top - rect.Top, part.Width, part.Height);
   wl_surface_commit(tile.Surface);

@@ -5,7 +5,7 @@
 // surface holds a transparent one-pixel buffer stretched to the window's size, and takes the
 // pointer; above it, sub-surfaces without input show the background (the window's colour,
 // one pixel stretched with wp_viewporter) and the tiles (buffers the size of the ink, drawn
-// by cairo). Sub-surfaces are synchronised, so each change shows whole with the window
+// with pixman). Sub-surfaces are synchronised, so each change shows whole with the window
 // surface's commit. Each tile has two buffers at most: one is drawn while the compositor
 // holds the other; the second is made only when needed and freed once the compositor has
 // given it back and the tile has not changed for a while, so a tile that does not change

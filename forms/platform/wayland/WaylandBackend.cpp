@@ -1,0 +1,477 @@
+#include "WaylandBackend.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <map>
+
+#include <DoubleClicks.h>
+#include <LocalClock.h>
+#include <TickTimers.h>
+
+#include "ShellSurface.h"
+#include "WaylandFonts.h"
+#include "WaylandGuard.h"
+#include "WaylandInput.h"
+#include "WaylandMessageBox.h"
+#include "WaylandOutputs.h"
+#include "WaylandWindow.h"
+#include "viewporter-client.h"
+#include "wlr-layer-shell-unstable-v1-client.h"
+#include "xdg-output-unstable-v1-client.h"
+#include "xdg-shell-client.h"
+
+namespace forms {
+
+namespace {
+
+using Micros = TickTimers::Micros;
+
+Micros MonotonicMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return Micros{t.tv_sec} * 1'000'000 + t.tv_nsec / 1000;
+}
+
+// The compositor went away, or ended the connection over an error: there is nothing left to
+// show, and the kernel frees the guard's name, so end at once, as the program ends every
+// time, with 0.
+[[noreturn]] void CompositorGone() { _exit(0); }
+
+// The path of the compositor's socket, which names the desk, as the connection has it; empty
+// for a connection handed over ready-made (WAYLAND_SOCKET).
+std::string DisplayPath(wl_display* display) {
+  sockaddr_un address{};
+  socklen_t length = sizeof address;
+  if (getpeername(wl_display_get_fd(display), reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+      length <= offsetof(sockaddr_un, sun_path) || address.sun_path[0] == '\0') {
+    return {};
+  }
+  return std::string(address.sun_path, strnlen(address.sun_path, sizeof address.sun_path));
+}
+
+void Ping(void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }
+const xdg_wm_base_listener kWmBaseListener{Ping};
+
+struct Window {
+  std::unique_ptr<WaylandWindow> Native;
+  bool Visible = true;
+};
+
+}  // namespace
+
+struct WaylandBackend::State final : WaylandInput::Events {
+  wl_display* display = wl_display_connect(nullptr);
+  wl_registry* registry = nullptr;
+  wl_compositor* compositor = nullptr;
+  wl_subcompositor* subcompositor = nullptr;
+  wl_shm* shm = nullptr;
+  wp_viewporter* viewporter = nullptr;
+  xdg_wm_base* wmBase = nullptr;
+  zwlr_layer_shell_v1* layerShell = nullptr;
+  zxdg_output_manager_v1* xdgOutputs = nullptr;
+  wl_seat* seat = nullptr;
+  std::unique_ptr<WaylandOutputs> outputs = std::make_unique<WaylandOutputs>();
+  std::unique_ptr<WaylandInput> input;
+  WaylandFonts fonts;
+
+  PlatformEvents* events = nullptr;
+  bool quit = false;
+  std::map<WindowId, Window> windows;
+  WindowId nextWindow = 1;
+  std::unique_ptr<WaylandMessageBox> box;
+
+  TickTimers timers;
+  Micros start = MonotonicMicros();
+  DoubleClicks doubleClicks;
+  std::unique_ptr<WaylandGuard> guard;
+  LocalClock clock;
+  bool sent = false;      // requests made since the last flush
+  bool blocked = false;  // the socket was full at the last flush
+
+  SurfaceMakers Makers() const { return {{compositor, wmBase, layerShell}, subcompositor, shm, viewporter}; }
+
+  Window* Find(WindowId id) {
+    auto it = windows.find(id);
+    return it == windows.end() ? nullptr : &it->second;
+  }
+  WindowId IdOf(const wl_surface* surface) const {
+    if (!surface) return 0;
+    for (const auto& [id, w] : windows) {
+      if (w.Native->Surface() == surface) return id;
+    }
+    return 0;
+  }
+  bool IsBox(const wl_surface* surface) const { return box && surface && box->Surface() == surface; }
+
+  static void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
+  static void GlobalRemove(void* data, wl_registry*, uint32_t name) {
+    static_cast<State*>(data)->outputs->Remove(name);
+  }
+
+  // The input the seat reports, for the clock's windows or the box.
+  void PointerEntered(wl_surface* surface, int x, int y, TShiftState shift) override {
+    if (IsBox(surface)) {
+      input->ShowPointer(true);
+      return;
+    }
+    const WindowId id = IdOf(surface);
+    if (!id) return;
+    input->ShowPointer(windows[id].Native->Cursor() != crNone);
+    // The pointer seen over a window for the first time is a move to where it is.
+    if (events) events->MouseMove(id, x, y, shift);
+  }
+  void PointerMoved(wl_surface* surface, int x, int y, TShiftState shift) override {
+    if (const WindowId id = IdOf(surface); id && events) events->MouseMove(id, x, y, shift);
+  }
+  void Button(wl_surface* surface, TMouseButton button, bool down, int x, int y, TShiftState shift,
+              Micros time) override {
+    if (IsBox(surface)) {
+      if (!down && button == TMouseButton::mbLeft && box->Release(x, y)) box.reset();
+      return;
+    }
+    const WindowId id = IdOf(surface);
+    if (!id || !events) return;
+    if (!down) {
+      events->MouseUp(id, button, x, y, shift);
+      return;
+    }
+    // The compositor keeps the pointer's events with the surface from press to release:
+    // mouse capture comes free.
+    const TRect& b = windows[id].Native->Bounds();
+    if (doubleClicks.Press(id, button, b.Left + x, b.Top + y, time)) shift = shift | ssDouble;
+    events->MouseDown(id, button, x, y, shift);
+  }
+  void Key(wl_surface* surface, unsigned long keysym, const X11Key& key) override {
+    // While the box is up, the keys are its own, whichever of our surfaces has the keyboard.
+    if (box) {
+      if (box->Key(keysym)) box.reset();
+      return;
+    }
+    const WindowId id = IdOf(surface);
+    if (!id || !events) return;
+    events->KeyDown(id, key.VirtualKey, key.Shift);
+    if (key.Char && Find(id)) events->KeyChar(id, *key.Char);
+  }
+
+  // What the events just read changed: buffers given back are freed, a window whose output
+  // went is taken down (its id stays valid), a close asked for is passed on, a box the
+  // compositor closed is done.
+  void AfterEvents() {
+    for (auto& [id, w] : windows) {
+      ShellSurface* shell = w.Native->Shell();
+      if (!shell) continue;
+      w.Native->DropSpares();
+      if (shell->Closed()) {
+        w.Native->Hide();
+      } else if (shell->TakeCloseRequest() && events) {
+        events->CloseRequested(id);
+        break;  // the handler may have destroyed windows
+      }
+    }
+    if (box && box->Closing()) box.reset();
+  }
+
+  // Runs events, timers and paints until done() holds, sleeping in poll() in between. The
+  // socket is read only when poll() says there is something to read, and flushed only when
+  // something was asked of the compositor, so a timer tick that draws nothing costs no call
+  // to it.
+  template <class Done>
+  void Pump(const Done& done) {
+    while (!done()) {
+      const int dispatched = wl_display_dispatch_pending(display);
+      if (dispatched < 0) CompositorGone();
+      if (dispatched > 0) {
+        sent = true;  // handlers answer some events (a configure, a ping)
+        AfterEvents();
+      }
+      if (done()) break;
+      FireTimers(done);
+      if (done()) break;
+      if (input) input->Repeat(MonotonicMicros());
+      if (done()) break;
+      Update();
+      if (sent) Flush();
+      // Events queued since the dispatch (none, unless a handler read the socket) are
+      // dispatched before sleeping.
+      if (wl_display_prepare_read(display) != 0) continue;
+      pollfd watched[] = {{wl_display_get_fd(display), static_cast<short>(POLLIN | (blocked ? POLLOUT : 0)), 0},
+                          {clock.ChangeFd(), POLLIN, 0}};
+      const int ready = poll(watched, 2, TimeoutMs());
+      const short got = ready > 0 ? watched[0].revents : 0;
+      if (got & POLLIN) {
+        if (wl_display_read_events(display) < 0) CompositorGone();
+      } else {
+        wl_display_cancel_read(display);
+        if (got & (POLLERR | POLLHUP)) CompositorGone();
+      }
+      if (got & POLLOUT) Flush();
+      if (ready > 0 && watched[1].revents != 0) clock.ZoneMayHaveChanged();
+    }
+  }
+
+  void Update() {
+    for (auto& [id, w] : windows) {
+      if (!w.Visible) continue;
+      const WindowId window = id;
+      sent = w.Native->Update([this, window](Canvas& canvas, const TRect& area) {
+        if (events) events->Paint(window, canvas, area);
+      }) || sent;
+    }
+    if (box) sent = box->Update() || sent;
+  }
+
+  void Flush() {
+    if (wl_display_flush(display) < 0) {
+      if (errno != EAGAIN) CompositorGone();
+      blocked = true;
+      return;
+    }
+    blocked = false;
+    sent = false;
+  }
+
+  int TimeoutMs() const {
+    std::optional<Micros> next = timers.NextFire();
+    if (next) *next += start;
+    if (input && input->NextRepeat() && (!next || *input->NextRepeat() < *next)) next = input->NextRepeat();
+    if (!next) return -1;
+    const Micros wait = *next - MonotonicMicros();
+    if (wait <= 0) return 0;
+    return static_cast<int>(std::min<Micros>((wait + 999) / 1000, INT_MAX));
+  }
+
+  template <class Done>
+  void FireTimers(const Done& done) {
+    const auto next = timers.NextFire();
+    const Micros now = MonotonicMicros() - start;
+    if (!next || *next > now) return;
+    // Late or not, a tick fires each due timer once, as Windows coalesces WM_TIMER.
+    const Micros tick = now / TickTimers::kTick * TickTimers::kTick;
+    for (auto id = timers.TakeNextDue(tick); id; id = done() ? std::nullopt : timers.TakeNextDue(tick, *id)) {
+      if (events) events->TimerFired(*id);
+    }
+  }
+};
+
+void WaylandBackend::State::Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                                    uint32_t version) {
+  auto* s = static_cast<State*>(data);
+  const auto bind = [&](const wl_interface* type, uint32_t highest) {
+    return wl_registry_bind(registry, name, type, std::min(version, highest));
+  };
+  const std::string_view what = interface;
+  if (what == wl_compositor_interface.name && version >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
+    s->compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
+  } else if (what == wl_subcompositor_interface.name) {
+    s->subcompositor = static_cast<wl_subcompositor*>(bind(&wl_subcompositor_interface, 1));
+  } else if (what == wl_shm_interface.name) {
+    s->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
+  } else if (what == wp_viewporter_interface.name) {
+    s->viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
+  } else if (what == xdg_wm_base_interface.name) {
+    s->wmBase = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, 1));
+    xdg_wm_base_add_listener(s->wmBase, &kWmBaseListener, s);
+  } else if (what == zwlr_layer_shell_v1_interface.name) {
+    s->layerShell = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 4));
+  } else if (what == zxdg_output_manager_v1_interface.name) {
+    s->xdgOutputs = static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 3));
+  } else if (what == wl_seat_interface.name && !s->seat && version >= WL_SEAT_RELEASE_SINCE_VERSION) {
+    s->seat = static_cast<wl_seat*>(bind(&wl_seat_interface, WL_SEAT_RELEASE_SINCE_VERSION));
+  } else if (what == wl_output_interface.name) {
+    s->outputs->Add(registry, name, version);
+  }
+}
+
+WaylandBackend::WaylandBackend() : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  if (!s.display) return;
+  s.guard = std::make_unique<WaylandGuard>(DisplayPath(s.display));
+  static const wl_registry_listener listener{State::Global, State::GlobalRemove};
+  s.registry = wl_display_get_registry(s.display);
+  wl_registry_add_listener(s.registry, &listener, &s);
+  // The globals first, then what they tell of themselves: every output's place and size is
+  // known before the program asks for the monitors.
+  if (wl_display_roundtrip(s.display) < 0) return;
+  if (s.xdgOutputs) s.outputs->UseXdgOutputs(s.xdgOutputs);
+  if (s.seat && s.compositor && s.shm) s.input = std::make_unique<WaylandInput>(s.seat, s.compositor, s.shm, s);
+  wl_display_roundtrip(s.display);
+}
+
+WaylandBackend::~WaylandBackend() {
+  State& s = *state_;
+  if (!s.display) return;
+  s.box.reset();
+  s.windows.clear();
+  s.input.reset();  // releases the seat
+  s.outputs.reset();
+  if (s.xdgOutputs) zxdg_output_manager_v1_destroy(s.xdgOutputs);
+  if (s.layerShell) {
+    if (zwlr_layer_shell_v1_get_version(s.layerShell) >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION) {
+      zwlr_layer_shell_v1_destroy(s.layerShell);
+    } else {
+      wl_proxy_destroy(reinterpret_cast<wl_proxy*>(s.layerShell));
+    }
+  }
+  if (s.wmBase) xdg_wm_base_destroy(s.wmBase);
+  if (s.viewporter) wp_viewporter_destroy(s.viewporter);
+  if (s.shm) wl_shm_destroy(s.shm);
+  if (s.subcompositor) wl_subcompositor_destroy(s.subcompositor);
+  if (s.compositor) wl_compositor_destroy(s.compositor);
+  if (s.registry) wl_registry_destroy(s.registry);
+  wl_display_flush(s.display);
+  wl_display_disconnect(s.display);
+}
+
+bool WaylandBackend::Connected() const {
+  const State& s = *state_;
+  return s.display && s.compositor && s.subcompositor && s.shm && s.viewporter && (s.layerShell || s.wmBase);
+}
+
+void WaylandBackend::SetEventSink(PlatformEvents* sink) { state_->events = sink; }
+
+WindowId WaylandBackend::OpenWindow(const WindowParams& params) {
+  State& s = *state_;
+  const WindowId id = s.nextWindow++;
+  Window& w = s.windows[id];
+  w.Native = std::make_unique<WaylandWindow>(s.Makers(), s.fonts, params);
+  w.Native->Show(s.outputs->For(params.Bounds));
+  s.sent = true;
+  return id;
+}
+
+void WaylandBackend::DestroyWindow(WindowId window) {
+  state_->windows.erase(window);
+  state_->sent = true;
+}
+
+void WaylandBackend::SetWindowVisible(WindowId window, bool visible) {
+  State& s = *state_;
+  Window* w = s.Find(window);
+  if (!w || w->Visible == visible) return;
+  w->Visible = visible;
+  if (visible) {
+    w->Native->Show(s.outputs->For(w->Native->Bounds()));
+  } else {
+    w->Native->Hide();
+  }
+  s.sent = true;
+}
+
+void WaylandBackend::SetWindowBounds(WindowId window, const TRect& bounds) {
+  State& s = *state_;
+  Window* w = s.Find(window);
+  if (!w) return;
+  w->Native->SetBounds(bounds);
+  // A layer surface stays on the output it was made for: another output needs a new one.
+  wl_output* output = s.outputs->For(bounds);
+  if (w->Visible && output && output != w->Native->Output()) {
+    w->Native->Show(output);
+    s.sent = true;
+  }
+}
+
+void WaylandBackend::SetWindowCaption(WindowId window, std::string_view caption) {
+  if (Window* w = state_->Find(window)) {
+    w->Native->SetCaption(caption);
+    state_->sent = true;
+  }
+}
+
+void WaylandBackend::SetWindowColor(WindowId window, TColor color) {
+  if (Window* w = state_->Find(window)) w->Native->SetColor(color);
+}
+
+// Every window is borderless and above the normal ones already: an overlay layer surface or
+// a full-screen toplevel has no frame and no place among the normal windows to change.
+void WaylandBackend::SetWindowBorderless(WindowId, bool) {}
+
+void WaylandBackend::SetWindowStayOnTop(WindowId, bool) {}
+
+void WaylandBackend::SetWindowAlpha(WindowId window, bool layered, BYTE alpha) {
+  if (Window* w = state_->Find(window)) w->Native->SetAlpha(layered, alpha);
+}
+
+void WaylandBackend::SetWindowCursor(WindowId window, TCursor cursor) {
+  State& s = *state_;
+  Window* w = s.Find(window);
+  if (!w) return;
+  w->Native->SetCursor(cursor);
+  if (s.input && w->Native->Surface() && s.input->PointerSurface() == w->Native->Surface()) {
+    s.input->ShowPointer(cursor != crNone);
+    s.sent = true;
+  }
+}
+
+void WaylandBackend::InvalidateRect(WindowId window, const TRect& rect) {
+  if (Window* w = state_->Find(window); w && w->Visible) w->Native->Invalidate(rect);
+}
+
+// The designs were made where the default font is 13 pixels high; a Wayland desk has no
+// resolution setting of X's kind to scale it by.
+int WaylandBackend::DefaultTextHeight() { return 13; }
+
+FontId WaylandBackend::OpenFont(const FontSpec& face) { return state_->fonts.Open(face); }
+
+void WaylandBackend::CloseFont(FontId font) { state_->fonts.Close(font); }
+
+TextExtent WaylandBackend::MeasureText(FontId font, std::string_view text) { return state_->fonts.Measure(font, text); }
+
+void WaylandBackend::StartTimer(TimerId timer, unsigned intervalMs) {
+  state_->timers.Start(timer, intervalMs, MonotonicMicros() - state_->start);
+}
+
+void WaylandBackend::StopTimer(TimerId timer) { state_->timers.Stop(timer); }
+
+void WaylandBackend::RunLoop() {
+  state_->Pump([this] { return state_->quit; });
+}
+
+void WaylandBackend::QuitLoop() { state_->quit = true; }
+
+void WaylandBackend::ShowMessageBox(std::string_view text, std::string_view caption) {
+  State& s = *state_;
+  if (s.quit) return;
+  // Over the clock window on the first monitor, if one is showing there.
+  wl_output* first = s.outputs->At(0);
+  WaylandWindow* over = nullptr;
+  for (auto& [id, w] : s.windows) {
+    if (!over && first && w.Native->Surface() && w.Native->Output() == first) over = w.Native.get();
+  }
+  s.box = std::make_unique<WaylandMessageBox>(s.Makers(), s.fonts, over ? over->Surface() : nullptr,
+                                              over ? over->Bounds() : TRect{}, first, std::string(text),
+                                              std::string(caption));
+  if (over) over->CommitSoon();
+  s.sent = true;
+  s.Pump([&s] { return !s.box || s.quit; });
+  s.box.reset();
+}
+
+std::vector<MonitorId> WaylandBackend::Monitors() {
+  std::vector<MonitorId> ids;
+  for (std::size_t i = 0; i < state_->outputs->Count(); ++i) ids.push_back(static_cast<MonitorId>(i));
+  return ids;
+}
+
+TRect WaylandBackend::MonitorRect(MonitorId monitor) { return state_->outputs->Rect(monitor); }
+
+NamedMutex WaylandBackend::CreateNamedMutex(std::string_view name, bool) { return state_->guard->Create(name); }
+
+bool WaylandBackend::CloseHandle(THandle handle) { return state_->guard->Close(handle); }
+
+LocalTime WaylandBackend::Now() { return state_->clock.Now(); }
+
+std::string WaylandBackend::ExecutablePath() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+  return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : "velumo";
+}
+
+}  // namespace forms

@@ -1,0 +1,11 @@
+// The Wayland module's entry point (WaylandModule.h).
+#include "WaylandModule.h"
+
+#include <memory>
+
+#include "WaylandBackend.h"
+
+extern "C" __attribute__((visibility("default"))) forms::Platform* VelumoConnectWayland() {
+  auto backend = std::make_unique<forms::WaylandBackend>();
+  return backend->Connected() ? backend.release() : nullptr;
+}
