@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -24,8 +23,11 @@ int RunOnX11() {
 int main() {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if (wayland && *wayland) {
-    auto platform = std::make_unique<forms::WaylandPlatform>();
-    if (platform->Connected()) return forms::RunProgram(*platform, Velumo);
+    const forms::WaylandPlatform platform;
+    if (platform.Backend()) return forms::RunProgram(*platform.Backend(), Velumo);
+    // Without velumo-wayland.so beside it, or without a compositor that offers what it needs,
+    // the program still shows on X (Xwayland), where keys and the fade may not reach it.
+    std::fputs("velumo: cannot use the Wayland display; trying X11\n", stderr);
   }
   return RunOnX11();
 }

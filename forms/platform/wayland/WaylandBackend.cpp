@@ -13,6 +13,7 @@
 #include <map>
 
 #include <DoubleClicks.h>
+#include <ExecutablePath.h>
 #include <LocalClock.h>
 #include <TickTimers.h>
 
@@ -468,10 +469,6 @@ bool WaylandBackend::CloseHandle(THandle handle) { return state_->guard->Close(h
 
 LocalTime WaylandBackend::Now() { return state_->clock.Now(); }
 
-std::string WaylandBackend::ExecutablePath() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-  return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : "velumo";
-}
+std::string WaylandBackend::ExecutablePath() { return RunningExecutable(); }
 
 }  // namespace forms

@@ -1,9 +1,10 @@
 #include "WaylandPlatform.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <string>
+
+#include <ExecutablePath.h>
 
 #include "WaylandModule.h"
 
@@ -13,11 +14,9 @@ namespace {
 
 // The module's path: beside the running executable.
 std::string ModulePath() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-  if (length <= 0) return {};
-  std::string exe(path, static_cast<std::size_t>(length));
-  return exe.substr(0, exe.rfind('/') + 1) + kWaylandModule;
+  const std::string exe = RunningExecutable();
+  const auto folder = exe.rfind('/');
+  return folder == std::string::npos ? std::string() : exe.substr(0, folder + 1) + kWaylandModule;
 }
 
 }  // namespace

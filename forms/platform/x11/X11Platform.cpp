@@ -18,6 +18,7 @@
 
 #include <DirtyRects.h>
 #include <DoubleClicks.h>
+#include <ExecutablePath.h>
 #include <TickTimers.h>
 
 #include "X11Foreground.h"
@@ -665,10 +666,6 @@ bool X11Platform::CloseHandle(THandle handle) { return state_->guard->Close(hand
 
 LocalTime X11Platform::Now() { return state_->clock.Now(); }
 
-std::string X11Platform::ExecutablePath() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-  return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : "velumo";
-}
+std::string X11Platform::ExecutablePath() { return RunningExecutable(); }
 
 }  // namespace forms

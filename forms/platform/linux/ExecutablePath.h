@@ -1,0 +1,12 @@
+// The running program's own file, as the kernel has it: what a Linux backend reports as the
+// executable's path, and where the Wayland module is looked for beside it.
+#pragma once
+
+#include <string>
+
+namespace forms {
+
+// The absolute path, or "velumo" when /proc cannot tell.
+std::string RunningExecutable();
+
+}  // namespace forms
