@@ -4,7 +4,7 @@
 First some starts of each clock, in turn, on one server, to time exec -> first window mapped;
 then one run of each whose steady state (after a warm-up) is measured for the same number of
 seconds: Velumo, the floor probe and the peers together, each on a server of its own, then
-xdaliclock alone. Figures per clock:
+xdaliclock alone, then Velumo alone on a headless sway of two outputs. Figures per clock:
 
   CPU of the client and of the X server, in ms per second of display, from the kernel's
   per-process CPU clocks (nanoseconds of run time summed over all threads, dead ones too:
@@ -438,7 +438,8 @@ def report(results, seconds, warmup, starts, idle_x, floors, argv_of, sim, exe):
     print(f"{datetime.date.today().isoformat()}, {machine()}")
     print(f"Xvfb {WIDTH}x{HEIGHT}x24; each clock: {starts} timed starts (taken in turn), then one run: a warm-up of "
           f"{warmup:g} s after its first window mapped and {seconds} s measured (from a wall-clock x.5 s); "
-          "all but xdaliclock at the same time, each on an Xvfb of its own.")
+          "all but xdaliclock at the same time, each on an Xvfb of its own; then xdaliclock alone, "
+          "then velumo on Wayland alone.")
     print()
     print("| clock | " + " | ".join(h for _, h, _ in COLUMNS) + " |")
     print("|---|" + "---:|" * len(COLUMNS))
@@ -579,26 +580,32 @@ def main():
         # Velumo, the floor probe and the peers are measured together, each on an X server of
         # its own, so that what the machine's other work costs in those seconds falls on all
         # alike: the budgets are ratios between them. xdaliclock, which keeps a processor
-        # busy, follows alone.
+        # busy, follows alone; then Velumo on Wayland, alone too: headless sway wakes 60 times
+        # a second even with nothing to show.
         together = [name for name in argv_of if name != "xdaliclock"]
         servers = [(xvfb, display)] + [start_xvfb(processes, workdir) for _ in together[1:]]
         rounds = [[(name, argv_of[name], shown, server) for name, (server, shown) in zip(together, servers)],
                   [("xdaliclock", argv_of["xdaliclock"], display, xvfb)]]
         results = []
-        with SwayDesk(WAYLAND_OUTPUTS, os.path.join(workdir, "sway"), os.path.abspath(args.wl_input)) as sway:
-            for runs, wayland in zip(rounds, ((sway, argv_of["velumo"]), None)):
-                names = ["velumo on Wayland"] * bool(wayland) + [name for name, *_ in runs]
-                log(f"{', '.join(names)}: {args.warmup:g} s warm-up, {args.seconds} s measured")
-                for result in measure(processes, runs, env, workdir, args.seconds, args.warmup, wayland):
-                    name = result["name"]
-                    result["map_ms"] = statistics.median(maps[name]) if name in maps else None
-                    result["map_range"] = (min(maps[name]), max(maps[name])) if name in maps else None
-                    results.append(result)
-                time.sleep(0.5)
-        order = ["velumo", "velumo on Wayland", *list(argv_of)[1:]]
-        results.sort(key=lambda r: order.index(r["name"]))
+
+        def run_round(runs, wayland=None):
+            names = ["velumo on Wayland"] * bool(wayland) + [name for name, *_ in runs]
+            log(f"{', '.join(names)}: {args.warmup:g} s warm-up, {args.seconds} s measured")
+            for result in measure(processes, runs, env, workdir, args.seconds, args.warmup, wayland):
+                name = result["name"]
+                result["map_ms"] = statistics.median(maps[name]) if name in maps else None
+                result["map_range"] = (min(maps[name]), max(maps[name])) if name in maps else None
+                results.append(result)
+            time.sleep(0.5)
+
+        for runs in rounds:
+            run_round(runs)
         for server, _ in servers:
             processes.end(server)
+        with SwayDesk(WAYLAND_OUTPUTS, os.path.join(workdir, "sway"), os.path.abspath(args.wl_input)) as sway:
+            run_round([], (sway, argv_of["velumo"]))
+        order = ["velumo", "velumo on Wayland", *list(argv_of)[1:]]
+        results.sort(key=lambda r: order.index(r["name"]))
 
         log("velumo-sim: callgrind runs and the 30-day run")
         figures = sim_figures(sim, workdir)
