@@ -1,11 +1,13 @@
 #include "WaylandBackend.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -96,6 +98,7 @@ struct WaylandBackend::State final : WaylandInput::Events {
   LocalClock clock;
   bool sent = false;      // requests made since the last flush
   bool blocked = false;  // the socket was full at the last flush
+  bool started = false;  // the first paint is done and what only it needed freed
 
   SurfaceMakers Makers() const { return {{compositor, wmBase, layerShell}, subcompositor, shm, viewporter}; }
 
@@ -227,6 +230,16 @@ struct WaylandBackend::State final : WaylandInput::Events {
       }) || sent;
     }
     if (box) sent = box->Update() || sent;
+    const auto mapped = [](const auto& w) { return w.second.Native->Mapped(); };
+    if (!started && std::any_of(windows.begin(), windows.end(), mapped)) FreeStartup();
+  }
+
+  // The fonts are open and the first picture painted: fontconfig's lists go, and the heap the
+  // start needed goes back to the system.
+  void FreeStartup() {
+    started = true;
+    fonts.ForgetLookups();
+    malloc_trim(0);
   }
 
   void Flush() {

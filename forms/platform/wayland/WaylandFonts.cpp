@@ -155,6 +155,8 @@ pixman_image_t* WaylandFonts::MaskOf(Face& face, unsigned char c) const {
   return glyph.Mask.get();
 }
 
+void WaylandFonts::ForgetLookups() { FcFini(); }
+
 TextExtent WaylandFonts::Measure(FontId font, std::string_view text) {
   Face* face = Find(font);
   if (!face) return {};

@@ -54,6 +54,9 @@ class WaylandFonts {
   // The glyph's coverage, rendered at its first call; null for a glyph without ink.
   pixman_image_t* MaskOf(Face& face, unsigned char c) const;
   TextExtent Measure(FontId font, std::string_view text);
+  // Frees fontconfig's configuration and font lists, some hundreds of kilobytes: the faces open
+  // need them no more, and a font opened later loads them again.
+  void ForgetLookups();
 
  private:
   // Loads the glyph into the face's slot, hinted, emboldened where asked.

@@ -174,7 +174,7 @@ bool WaylandWindow::Update(const PaintFn& paint) {
   bool layout = sent;
   if (resized_) {
     wp_viewport_set_destination(viewport_, AtLeastOne(bounds_.Width), AtLeastOne(bounds_.Height));
-    for (auto& tile : tiles_) retired_.push_back(std::move(tile));
+    for (auto& tile : tiles_) Retire(std::move(tile));
     tiles_.clear();
     dirty_.assign(1, Client());
     layout = true;
@@ -232,7 +232,7 @@ void WaylandWindow::PaintArea(const PaintFn& paint, const TRect& area) {
     if (!DrawTile(tile, paint, part)) AddDirty(dirty_, part, Client());
   }
   for (auto it = plan.Dropped.rbegin(); it != plan.Dropped.rend(); ++it) {
-    retired_.push_back(std::move(tiles_[*it]));
+    Retire(std::move(tiles_[*it]));
     tiles_.erase(tiles_.begin() + static_cast<std::ptrdiff_t>(*it));
   }
   for (const TRect& rect : plan.Added) {
@@ -243,6 +243,14 @@ void WaylandWindow::PaintArea(const PaintFn& paint, const TRect& area) {
     tiles_.push_back(std::move(tile));
     tilesAdded_ = true;
   }
+}
+
+// The tile's surface shows until the next commit of the window's surface, but its buffers go
+// now, before the paint makes new ones: the compositor keeps what it shows of a buffer
+// destroyed, which is never written again.
+void WaylandWindow::Retire(std::unique_ptr<TileSurface> tile) {
+  for (auto& buffer : tile->Buffers) buffer.reset();
+  retired_.push_back(std::move(tile));
 }
 
 bool WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint, const TRect& area) {

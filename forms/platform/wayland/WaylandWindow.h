@@ -53,6 +53,8 @@ class WaylandWindow {
   void Show(wl_output* output);
   void Hide();
   bool Shown() const { return shell_ != nullptr; }
+  // The first configure came and the window has painted all of itself.
+  bool Mapped() const { return mapped_; }
   wl_output* Output() const { return output_; }
   wl_surface* Surface() const { return shell_ ? shell_->Surface() : nullptr; }
   ShellSurface* Shell() const { return shell_.get(); }
@@ -85,6 +87,7 @@ class WaylandWindow {
   void PaintArea(const PaintFn& paint, const TRect& area);
   // False when both of its buffers are still the compositor's.
   bool DrawTile(TileSurface& tile, const PaintFn& paint, const TRect& area);
+  void Retire(std::unique_ptr<TileSurface> tile);
   void LayOutBackground(std::vector<std::unique_ptr<Piece>>& old, bool newBackground);
   void FreeSurfaces();
 
