@@ -7,7 +7,6 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -98,7 +97,6 @@ struct WaylandBackend::State final : WaylandInput::Events {
   LocalClock clock;
   bool sent = false;      // requests made since the last flush
   bool blocked = false;  // the socket was full at the last flush
-  bool started = false;  // the first paint is done and what only it needed freed
 
   SurfaceMakers Makers() const { return {{compositor, wmBase, layerShell}, subcompositor, shm, viewporter}; }
 
@@ -230,16 +228,9 @@ struct WaylandBackend::State final : WaylandInput::Events {
       }) || sent;
     }
     if (box) sent = box->Update() || sent;
-    const auto mapped = [](const auto& w) { return w.second.Native->Mapped(); };
-    if (!started && std::any_of(windows.begin(), windows.end(), mapped)) FreeStartup();
-  }
-
-  // The fonts are open and the first picture painted: fontconfig's lists go, and the heap the
-  // start needed goes back to the system.
-  void FreeStartup() {
-    started = true;
-    fonts.ForgetLookups();
-    malloc_trim(0);
+    // The fonts the paints needed are open: fontconfig's lists go, and with them the heap
+    // goes back to the system. Fonts are opened at the first paints, then seldom.
+    if (fonts.ForgetLookups()) malloc_trim(0);
   }
 
   void Flush() {

@@ -65,6 +65,7 @@ WaylandFonts::~WaylandFonts() {
 FontId WaylandFonts::Open(const FontSpec& spec) {
   const FontId id = next_++;
   if (!library_) return id;
+  lookedUp_ = true;
   FcPattern* match = Match(spec);
   if (!match) return id;
   FcChar8* file = nullptr;
@@ -155,7 +156,12 @@ pixman_image_t* WaylandFonts::MaskOf(Face& face, unsigned char c) const {
   return glyph.Mask.get();
 }
 
-void WaylandFonts::ForgetLookups() { FcFini(); }
+bool WaylandFonts::ForgetLookups() {
+  if (!lookedUp_) return false;
+  FcFini();
+  lookedUp_ = false;
+  return true;
+}
 
 TextExtent WaylandFonts::Measure(FontId font, std::string_view text) {
   Face* face = Find(font);

@@ -53,8 +53,6 @@ class WaylandWindow {
   void Show(wl_output* output);
   void Hide();
   bool Shown() const { return shell_ != nullptr; }
-  // The first configure came and the window has painted all of itself.
-  bool Mapped() const { return mapped_; }
   wl_output* Output() const { return output_; }
   wl_surface* Surface() const { return shell_ ? shell_->Surface() : nullptr; }
   ShellSurface* Shell() const { return shell_.get(); }
