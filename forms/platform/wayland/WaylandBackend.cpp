@@ -1,5 +1,6 @@
 #include "WaylandBackend.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -227,6 +228,9 @@ struct WaylandBackend::State final : WaylandInput::Events {
       }) || sent;
     }
     if (box) sent = box->Update() || sent;
+    // The fonts the paints needed are open: fontconfig's lists go, and with them the heap
+    // goes back to the system. Fonts are opened at the first paints, then seldom.
+    if (fonts.ForgetLookups()) malloc_trim(0);
   }
 
   void Flush() {

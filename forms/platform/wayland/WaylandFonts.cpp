@@ -65,6 +65,7 @@ WaylandFonts::~WaylandFonts() {
 FontId WaylandFonts::Open(const FontSpec& spec) {
   const FontId id = next_++;
   if (!library_) return id;
+  lookedUp_ = true;
   FcPattern* match = Match(spec);
   if (!match) return id;
   FcChar8* file = nullptr;
@@ -153,6 +154,13 @@ pixman_image_t* WaylandFonts::MaskOf(Face& face, unsigned char c) const {
   glyph.MaskLeft = slot->bitmap_left;
   glyph.MaskTop = -slot->bitmap_top;
   return glyph.Mask.get();
+}
+
+bool WaylandFonts::ForgetLookups() {
+  if (!lookedUp_) return false;
+  FcFini();
+  lookedUp_ = false;
+  return true;
 }
 
 TextExtent WaylandFonts::Measure(FontId font, std::string_view text) {

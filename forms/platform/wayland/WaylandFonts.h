@@ -54,6 +54,10 @@ class WaylandFonts {
   // The glyph's coverage, rendered at its first call; null for a glyph without ink.
   pixman_image_t* MaskOf(Face& face, unsigned char c) const;
   TextExtent Measure(FontId font, std::string_view text);
+  // Frees fontconfig's configuration and font lists, some hundreds of kilobytes, if a font was
+  // looked up since the last call: the faces open need them no more, and a font opened later
+  // loads them again. True when it freed them.
+  bool ForgetLookups();
 
  private:
   // Loads the glyph into the face's slot, hinted, emboldened where asked.
@@ -62,6 +66,7 @@ class WaylandFonts {
   FT_Library library_ = nullptr;
   std::map<FontId, Face> faces_;
   FontId next_ = 1;
+  bool lookedUp_ = false;  // fontconfig holds its lists
 };
 
 }  // namespace forms

@@ -71,6 +71,7 @@ struct WaylandWindow::TileSurface {
   wl_subsurface* Sub = nullptr;
   std::unique_ptr<ShmBuffer> Buffers[2];
   int Front = -1;  // the buffer last committed; -1 before the first
+  std::vector<TRect> Due;  // what this update's paints ask of it, drawn together at its end
   ~TileSurface() {
     wl_subsurface_destroy(Sub);
     wl_surface_destroy(Surface);
@@ -174,7 +175,7 @@ bool WaylandWindow::Update(const PaintFn& paint) {
   bool layout = sent;
   if (resized_) {
     wp_viewport_set_destination(viewport_, AtLeastOne(bounds_.Width), AtLeastOne(bounds_.Height));
-    for (auto& tile : tiles_) retired_.push_back(std::move(tile));
+    for (auto& tile : tiles_) Retire(std::move(tile));
     tiles_.clear();
     dirty_.assign(1, Client());
     layout = true;
@@ -184,13 +185,16 @@ bool WaylandWindow::Update(const PaintFn& paint) {
     oldBackground = std::move(background_);
     background_ = ShmBuffer::Create(makers_.Shm, kPixel, kPixel);
     if (background_) FillTranslucent(background_->Image(), color_, Alpha());
-    // Every tile at the new alpha first, so that a paint of part of one leaves it all alike.
-    for (auto& tile : tiles_) {
-      if (!DrawTile(*tile, paint, tile->Geometry.Rect)) AddDirty(dirty_, tile->Geometry.Rect, Client());
-    }
+    // Every tile whole at the new alpha, so that a paint of part of one leaves it all alike.
+    for (auto& tile : tiles_) tile->Due.assign(1, tile->Geometry.Rect);
   }
   const std::vector<TRect> areas = std::exchange(dirty_, {});
   for (const TRect& area : areas) PaintArea(paint, area);
+  // Each tile once, however many areas met it: drawn twice in one update, it would need its
+  // second buffer for the second time, the first being attached already.
+  for (auto& tile : tiles_) {
+    if (!tile->Due.empty()) DrawTile(*tile, paint);
+  }
   if (layout || !retired_.empty() || tilesAdded_) {
     LayOutBackground(oldPieces, newBackground);
   } else if (newBackground && background_) {
@@ -228,57 +232,68 @@ void WaylandWindow::PaintArea(const PaintFn& paint, const TRect& area) {
   for (const TilePlan::Redraw& redraw : plan.Redrawn) {
     TileSurface& tile = *tiles_[redraw.Tile];
     tile.Geometry.Ink = redraw.Ink;
-    const TRect part = Intersection(area, tile.Geometry.Rect);
-    if (!DrawTile(tile, paint, part)) AddDirty(dirty_, part, Client());
+    tile.Due.push_back(Intersection(area, tile.Geometry.Rect));
   }
   for (auto it = plan.Dropped.rbegin(); it != plan.Dropped.rend(); ++it) {
-    retired_.push_back(std::move(tiles_[*it]));
+    Retire(std::move(tiles_[*it]));
     tiles_.erase(tiles_.begin() + static_cast<std::ptrdiff_t>(*it));
   }
   for (const TRect& rect : plan.Added) {
     auto tile = std::make_unique<TileSurface>();
     std::tie(tile->Surface, tile->Sub) = MakeSubsurface(makers_, shell_->Surface(), rect);
     tile->Geometry = {rect, rect};
-    if (!DrawTile(*tile, paint, rect)) AddDirty(dirty_, rect, Client());
+    tile->Due.assign(1, rect);
     tiles_.push_back(std::move(tile));
     tilesAdded_ = true;
   }
 }
 
-bool WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint, const TRect& area) {
+// The tile's surface shows until the next commit of the window's surface, but its buffers go
+// now, before the paint makes new ones: the compositor keeps what it shows of a buffer
+// destroyed, which is never written again.
+void WaylandWindow::Retire(std::unique_ptr<TileSurface> tile) {
+  for (auto& buffer : tile->Buffers) buffer.reset();
+  retired_.push_back(std::move(tile));
+}
+
+void WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint) {
   const TRect& rect = tile.Geometry.Rect;
-  TRect part = area;
+  std::vector<TRect> parts = std::exchange(tile.Due, {});
+  // A part that is the whole tile leaves the others nothing to do.
+  if (std::find(parts.begin(), parts.end(), rect) != parts.end()) parts.assign(1, rect);
   ShmBuffer* front = tile.Front >= 0 ? tile.Buffers[tile.Front].get() : nullptr;
   int target = tile.Front;
   if (!front || front->Busy()) {
     target = tile.Front == 0 ? 1 : 0;
     std::unique_ptr<ShmBuffer>& back = tile.Buffers[target];
-    if (back && back->Busy()) return false;
     if (!back) back = ShmBuffer::Create(makers_.Shm, rect.Width, rect.Height);
-    if (!back) return false;
-    if (front && part != rect) {
+    if (!back || back->Busy()) {
+      for (const TRect& part : parts) AddDirty(dirty_, part, Client());
+      return;
+    }
+    if (!front) {
+      parts.assign(1, rect);
+    } else if (parts.front() != rect) {
       // The rest of the tile is as the compositor has it.
       pixman_image_composite32(PIXMAN_OP_SRC, front->Image(), nullptr, back->Image(), 0, 0, 0, 0, 0, 0, rect.Width,
                                rect.Height);
-    } else {
-      part = rect;
     }
   }
   ShmBuffer& buffer = *tile.Buffers[target];
-  PixmanCanvas canvas(fonts_, buffer.Image(), rect.Left, rect.Top, part);
-  paint(canvas, part);
-  // The paint's own picture is opaque: scaled by the window's opacity, it is premultiplied
-  // at that alpha.
-  if (const BYTE alpha = Alpha(); alpha < 255) {
-    ScaleByAlpha(buffer.Image(), {part.Left - rect.Left, part.Top - rect.Top, part.Width, part.Height}, alpha);
+  for (const TRect& part : parts) {
+    PixmanCanvas canvas(fonts_, buffer.Image(), rect.Left, rect.Top, part);
+    paint(canvas, part);
+    // The paint's own picture is opaque: scaled by the window's opacity, it is premultiplied
+    // at that alpha.
+    const TRect inTile{part.Left - rect.Left, part.Top - rect.Top, part.Width, part.Height};
+    if (const BYTE alpha = Alpha(); alpha < 255) ScaleByAlpha(buffer.Image(), inTile, alpha);
+    wl_surface_damage_buffer(tile.Surface, inTile.Left, inTile.Top, inTile.Width, inTile.Height);
   }
   wl_surface_attach(tile.Surface, buffer.Buffer(), 0, 0);
-  wl_surface_damage_buffer(tile.Surface, part.Left - rect.Left, part.Top - rect.Top, part.Width, part.Height);
   wl_surface_commit(tile.Surface);
   buffer.Attached();
   tile.Front = target;
   tile.DrawnAt = MonotonicMicros();
-  return true;
 }
 
 // The background: the window less its tiles, in rectangles, each a sub-surface showing the

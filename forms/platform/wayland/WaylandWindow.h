@@ -83,8 +83,10 @@ class WaylandWindow {
   TRect Client() const { return {0, 0, bounds_.Width, bounds_.Height}; }
   void Map();
   void PaintArea(const PaintFn& paint, const TRect& area);
-  // False when both of its buffers are still the compositor's.
-  bool DrawTile(TileSurface& tile, const PaintFn& paint, const TRect& area);
+  // Draws what is due of the tile; when both of its buffers are still the compositor's, it is
+  // due again at the next update.
+  void DrawTile(TileSurface& tile, const PaintFn& paint);
+  void Retire(std::unique_ptr<TileSurface> tile);
   void LayOutBackground(std::vector<std::unique_ptr<Piece>>& old, bool newBackground);
   void FreeSurfaces();
 
