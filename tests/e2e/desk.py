@@ -89,17 +89,10 @@ def _maybe_free(n):
     return not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}")
 
 
-class Desk:
-    def __init__(self, monitors, shots_dir):
-        self.monitors = list(monitors)  # [(width, height)], left to right
-        self.shots_dir = shots_dir
-        self.last_shot = None
-        self._procs = []
-        self._host = None
-        self.display = None
-        self.server = None  # the desk's X server
+class SideBySide:
+    """Monitors of the sizes in self.monitors, laid out left to right from (0, 0), in desktop
+    coordinates as the programs see them."""
 
-    # Monitors in desktop coordinates, as the programs see them.
     def monitor_rects(self):
         rects, x = [], 0
         for w, h in self.monitors:
@@ -109,6 +102,17 @@ class Desk:
 
     def bounds(self):
         return (0, 0, sum(w for w, _ in self.monitors), max(h for _, h in self.monitors))
+
+
+class Desk(SideBySide):
+    def __init__(self, monitors, shots_dir):
+        self.monitors = list(monitors)  # [(width, height)], left to right
+        self.shots_dir = shots_dir
+        self.last_shot = None
+        self._procs = []
+        self._host = None
+        self.display = None
+        self.server = None  # the desk's X server
 
     def __enter__(self):
         try:

@@ -22,7 +22,7 @@ import subprocess
 import tempfile
 import time
 
-from desk import DeskError, end, read_line, spawn
+from desk import DeskError, SideBySide, end, read_line, spawn
 import screen
 import xlib
 
@@ -169,7 +169,7 @@ class _Compositor:
         return found[0] if found else None
 
 
-class SwayDesk(_Compositor):
+class SwayDesk(_Compositor, SideBySide):
     NAME = "sway"
 
     def __init__(self, monitors, shots_dir, wl_input):
@@ -180,16 +180,6 @@ class SwayDesk(_Compositor):
         self.display = None  # Xwayland's
         self.input = None
         self.pointer = None  # where wl-input last put the pointer
-
-    def monitor_rects(self):
-        rects, x = [], 0
-        for w, h in self.monitors:
-            rects.append((x, 0, w, h))
-            x += w
-        return rects
-
-    def bounds(self):
-        return (0, 0, sum(w for w, _ in self.monitors), max(h for _, h in self.monitors))
 
     def _open(self):
         home = os.path.join(self._root, "home")

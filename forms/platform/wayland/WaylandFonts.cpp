@@ -14,11 +14,11 @@ namespace forms {
 namespace {
 
 // What fontconfig makes of the family, weight and pixel size: the face it has nearest to it.
-FcPattern* Match(const FontSpec& spec) {
+FcPattern* Match(const FontSpec& face) {
   FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(spec.Name.c_str()));
-  FcPatternAddDouble(pattern, FC_PIXEL_SIZE, std::abs(spec.Height));
-  FcPatternAddInteger(pattern, FC_WEIGHT, spec.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_MEDIUM);
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.Name.c_str()));
+  FcPatternAddDouble(pattern, FC_PIXEL_SIZE, std::abs(face.Height));
+  FcPatternAddInteger(pattern, FC_WEIGHT, face.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_MEDIUM);
   FcPatternAddBool(pattern, FC_ANTIALIAS, FcTrue);
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
@@ -62,15 +62,15 @@ WaylandFonts::~WaylandFonts() {
   if (library_) FT_Done_FreeType(library_);
 }
 
-FontId WaylandFonts::Open(const FontSpec& spec) {
+FontId WaylandFonts::Open(const FontSpec& wanted) {
   const FontId id = next_++;
   if (!library_) return id;
   lookedUp_ = true;
-  FcPattern* match = Match(spec);
+  FcPattern* match = Match(wanted);
   if (!match) return id;
   FcChar8* file = nullptr;
   int index = 0;
-  double pixels = std::abs(spec.Height);
+  double pixels = std::abs(wanted.Height);
   FcPatternGetString(match, FC_FILE, 0, &file);
   FcPatternGetInteger(match, FC_INDEX, 0, &index);
   FcPatternGetDouble(match, FC_PIXEL_SIZE, 0, &pixels);

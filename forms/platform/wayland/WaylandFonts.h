@@ -46,7 +46,7 @@ class WaylandFonts {
   WaylandFonts(const WaylandFonts&) = delete;
   WaylandFonts& operator=(const WaylandFonts&) = delete;
 
-  FontId Open(const FontSpec& spec);
+  FontId Open(const FontSpec& wanted);
   void Close(FontId font);
   Face* Find(FontId font);
   // The library's text is one byte a character, each byte the character of that code point.
