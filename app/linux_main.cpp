@@ -1,8 +1,8 @@
 // velumo: the program on Linux, on the Wayland backend where a compositor is reachable and
 // has what it needs, else on the X11 backend.
+#include <BackendModule.h>
+#include <BackendModules.h>
 #include <Velumo.h>
-#include <WaylandPlatform.h>
-#include <X11Platform.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,24 +10,32 @@
 namespace {
 
 int RunOnX11() {
-  forms::X11Platform platform;
-  if (!platform.Connected()) {
-    std::fputs("velumo: cannot open the X display (is DISPLAY set?)\n", stderr);
+  const forms::BackendModule x11(forms::kX11Module, forms::kConnectX11);
+  if (!x11.Backend()) {
+    if (!x11.Error().empty()) {
+      std::fprintf(stderr, "velumo: %s\n", x11.Error().c_str());
+    } else {
+      std::fputs("velumo: cannot open the X display (is DISPLAY set?)\n", stderr);
+    }
     return 1;
   }
-  return forms::RunProgram(platform, Velumo);
+  return forms::RunProgram(*x11.Backend(), Velumo);
 }
 
 }  // namespace
 
 int main() {
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (wayland && *wayland) {
-    const forms::WaylandPlatform platform;
-    if (platform.Backend()) return forms::RunProgram(*platform.Backend(), Velumo);
-    // Without velumo-wayland.so beside it, or without a compositor that offers what it needs,
-    // the program still shows on X (Xwayland), where keys and the fade may not reach it.
-    std::fputs("velumo: cannot use the Wayland display; trying X11\n", stderr);
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  if (display && *display) {
+    const forms::BackendModule wayland(forms::kWaylandModule, forms::kConnectWayland);
+    if (wayland.Backend()) return forms::RunProgram(*wayland.Backend(), Velumo);
+    // Without velumo-wayland.so, or without a compositor that offers what it needs, the
+    // program still shows on X (Xwayland), where keys and the fade may not reach it.
+    if (!wayland.Error().empty()) {
+      std::fprintf(stderr, "velumo: %s; trying X11\n", wayland.Error().c_str());
+    } else {
+      std::fputs("velumo: cannot use the Wayland display; trying X11\n", stderr);
+    }
   }
   return RunOnX11();
 }

@@ -2,9 +2,10 @@
 """Velumo and the X11 clocks people already run, side by side on 1920x1080 Xvfb servers.
 
 First some starts of each clock, in turn, on one server, to time exec -> first window mapped;
-then one run of each whose steady state (after a warm-up) is measured for the same number of
-seconds: Velumo, the floor probe and the peers together, each on a server of its own, then
-xdaliclock alone, then Velumo alone on a headless sway of two outputs. Figures per clock:
+then runs of each whose steady state (after a warm-up) is measured for the same number of
+seconds: Velumo, the floor probe and the peers together, each on a server of its own, in a few
+rounds (their medians reported: on a shared machine one run moves by a tenth), then xdaliclock
+alone, then Velumo alone on a headless sway of two outputs. Figures per clock:
 
   CPU of the client and of the X server, in ms per second of display, from the kernel's
   per-process CPU clocks (nanoseconds of run time summed over all threads, dead ones too:
@@ -341,6 +342,16 @@ def measure(processes, runs, env, workdir, seconds, warmup, wayland=None):
     return results
 
 
+def median_of(results):
+    """One clock's runs as one: the median of each rate, the highest peak RSS."""
+    combined = dict(results[0])
+    for key in ("cpu", "xcpu", "switches", "final_mb"):
+        combined[key] = statistics.median(r[key] for r in results)
+    combined["peak_mb"] = max(r["peak_mb"] for r in results)
+    combined["rounds"] = len(results)
+    return combined
+
+
 def build_probe(workdir, source, *libraries):
     probe = os.path.join(workdir, os.path.splitext(source)[0])
     subprocess.run(["cc", "-O2", "-o", probe, os.path.join(os.path.dirname(os.path.abspath(__file__)), source),
@@ -436,10 +447,10 @@ def report(results, seconds, warmup, starts, idle_x, floors, argv_of, sim, exe):
 
     print()
     print(f"{datetime.date.today().isoformat()}, {machine()}")
-    print(f"Xvfb {WIDTH}x{HEIGHT}x24; each clock: {starts} timed starts (taken in turn), then one run: a warm-up of "
-          f"{warmup:g} s after its first window mapped and {seconds} s measured (from a wall-clock x.5 s); "
-          "all but xdaliclock at the same time, each on an Xvfb of its own; then xdaliclock alone, "
-          "then velumo on Wayland alone.")
+    print(f"Xvfb {WIDTH}x{HEIGHT}x24; each clock: {starts} timed starts (taken in turn), then runs of a warm-up "
+          f"of {warmup:g} s after its first window mapped and {seconds} s measured (from a wall-clock x.5 s): "
+          f"all but xdaliclock at the same time, each on an Xvfb of its own, {velumo['rounds']} rounds (the "
+          "medians shown); then xdaliclock alone, then velumo on Wayland alone.")
     print()
     print("| clock | " + " | ".join(h for _, h, _ in COLUMNS) + " |")
     print("|---|" + "---:|" * len(COLUMNS))
@@ -524,6 +535,7 @@ def report(results, seconds, warmup, starts, idle_x, floors, argv_of, sim, exe):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--seconds", type=int, default=20, help="steady state measured per clock")
+    parser.add_argument("--rounds", type=int, default=3, help="runs of the clocks measured together")
     # Xft clients upload each glyph to the server the first time they draw it: after 11 s
     # every digit has been shown once, and what follows is the steady state.
     parser.add_argument("--warmup", type=float, default=11.0, help="seconds after the first map before measuring")
@@ -588,18 +600,26 @@ def main():
                   [("xdaliclock", argv_of["xdaliclock"], display, xvfb)]]
         results = []
 
-        def run_round(runs, wayland=None):
+        def run_round(runs, wayland=None, repeats=1):
             names = ["velumo on Wayland"] * bool(wayland) + [name for name, *_ in runs]
-            log(f"{', '.join(names)}: {args.warmup:g} s warm-up, {args.seconds} s measured")
-            for result in measure(processes, runs, env, workdir, args.seconds, args.warmup, wayland):
-                name = result["name"]
+            measured = {name: [] for name in names}
+            for repeat in range(repeats):
+                log(f"{', '.join(names)}: {args.warmup:g} s warm-up, {args.seconds} s measured"
+                    + (f", round {repeat + 1} of {repeats}" if repeats > 1 else ""))
+                # Each round starts the clocks in another order.
+                turn = repeat % len(runs) if runs else 0
+                for result in measure(processes, runs[turn:] + runs[:turn], env, workdir, args.seconds,
+                                      args.warmup, wayland):
+                    measured[result["name"]].append(result)
+                time.sleep(0.5)
+            for name, each in measured.items():
+                result = median_of(each)
                 result["map_ms"] = statistics.median(maps[name]) if name in maps else None
                 result["map_range"] = (min(maps[name]), max(maps[name])) if name in maps else None
                 results.append(result)
-            time.sleep(0.5)
 
-        for runs in rounds:
-            run_round(runs)
+        run_round(rounds[0], repeats=args.rounds)
+        run_round(rounds[1])
         for server, _ in servers:
             processes.end(server)
         with SwayDesk(WAYLAND_OUTPUTS, os.path.join(workdir, "sway"), os.path.abspath(args.wl_input)) as sway:

@@ -6,4 +6,5 @@
 namespace resources {
 extern const std::string_view Unit1_dfm;
 extern const std::string_view Unit2_dfm;
+extern const std::string_view Preview_dfm;
 }  // namespace resources

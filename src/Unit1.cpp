@@ -4,9 +4,7 @@
 #include <forms/SysUtils.h>
 #include <forms/System.h>
 
-#include <algorithm>
-#include <cstdlib>
-
+#include "ClockFace.h"
 #include "Display.h"
 #include "Resources.h"
 #include "Unit2.h"
@@ -22,43 +20,8 @@ int StartMouseY = 0;
 
 constexpr const char* kWeekdays[] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
 
-// Re-draws of the two tops before giving up on chance: a monitor too short for both labels
-// would otherwise keep the loop going for ever.
-constexpr int kMaxSeparationDraws = 1000;
-
 // Years from 2000 on count from 2000 ("09", "100"); earlier ones show their last two digits.
 WORD YearOfCentury(WORD year) { return year >= 2000 ? static_cast<WORD>(year - 2000) : static_cast<WORD>(year % 100); }
-
-// A random top or left edge for a label of the given size, 10 pixels or more inside the
-// monitor's extent; a label that does not fit goes to 10.
-int RandomPlace(int extent, int size) { return Random(std::max(extent - size - 20, 0)) + 10; }
-
-bool TooClose(const TLabel& time, const TLabel& date) {
-  return std::abs(time.Top() - date.Top()) < time.Height() + date.Height() / 2.0;
-}
-
-void DrawTops(const TMonitor& monitor, TLabel& time, TLabel& date) {
-  time.SetTop(RandomPlace(monitor.Height(), time.Height()));
-  date.SetTop(RandomPlace(monitor.Height(), date.Height()));
-}
-
-// Puts the time and date labels at random places on a monitor, the date far enough above or
-// below the time not to overlap it.
-void PlaceClock(const TMonitor& monitor, TLabel& time, TLabel& date) {
-  DrawTops(monitor, time, date);
-  time.SetLeft(RandomPlace(monitor.Width(), time.Width()));
-  date.SetLeft(RandomPlace(monitor.Width(), date.Width()));
-  for (int draws = 0; TooClose(time, date); ++draws) {
-    if (draws == kMaxSeparationDraws) {
-      // The monitor is too short to part them: put the date as far from the time as it allows.
-      const int highest = 10;
-      const int lowest = std::max(monitor.Height() - date.Height() - 11, highest);
-      date.SetTop(std::abs(lowest - time.Top()) > std::abs(highest - time.Top()) ? lowest : highest);
-      return;
-    }
-    DrawTops(monitor, time, date);
-  }
-}
 
 }  // namespace
 
@@ -91,6 +54,19 @@ const TFormDesign<TForm1>& TForm1::Design() {
 std::string TwoDigits(WORD Value) {
   const std::string text = std::to_string(Value);
   return text.size() == 1 ? "0" + text : text;
+}
+
+std::string TimeText(TDateTime Now) {
+  WORD hour, minute, second, millisecond;
+  DecodeTime(Now, hour, minute, second, millisecond);
+  return TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second);
+}
+
+std::string DateText(TDateTime Now) {
+  WORD year, month, day;
+  DecodeDate(Now, year, month, day);
+  return std::string(kWeekdays[DayOfWeek(Now) - 1]) + " " + TwoDigits(day) + "." + TwoDigits(month) + "." +
+         TwoDigits(YearOfCentury(year));
 }
 
 void TForm1::FormCreate(TObject*) {
@@ -127,15 +103,8 @@ void TForm1::Label3MouseMove(TObject*, TShiftState, int X, int Y) {
 
 void TForm1::Timer1Timer(TObject*) {
   const TDateTime now = Now();
-  WORD hour, minute, second, millisecond;
-  DecodeTime(now, hour, minute, second, millisecond);
-  WORD year, month, day;
-  DecodeDate(now, year, month, day);
-  const WORD weekday = DayOfWeek(now);
-
-  Label1->SetCaption(TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second));
-  Label2->SetCaption(std::string(kWeekdays[weekday - 1]) + " " + TwoDigits(day) + "." + TwoDigits(month) + "." +
-                     TwoDigits(YearOfCentury(year)));
+  Label1->SetCaption(TimeText(now));
+  Label2->SetCaption(DateText(now));
   if (SecondMonitor()) {
     Form2->Label3->SetCaption(Label1->Caption());
     Form2->Label4->SetCaption(Label2->Caption());
@@ -183,9 +152,7 @@ void TForm1::Timer3blenderausTimer(TObject*) {
 }
 
 void TForm1::Timer4Timer(TObject*) {
-  WORD hour, minute, second, millisecond;
-  DecodeTime(Now(), hour, minute, second, millisecond);
-  for (int stir = 0; stir <= second; ++stir) Random();
+  StirRandom();
   PlaceClock(*Screen->Monitors(0), *Label1, *Label2);
   if (SecondMonitor()) PlaceClock(*Screen->Monitors(1), *Form2->Label3, *Form2->Label4);
 }

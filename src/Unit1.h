@@ -3,6 +3,7 @@
 #pragma once
 
 #include <forms/Forms.h>
+#include <forms/SysUtils.h>
 
 #include <string>
 
@@ -38,3 +39,7 @@ extern TForm1* Form1;
 
 // The decimal text of Value, with a "0" in front when it has one digit only.
 std::string TwoDigits(forms::WORD Value);
+
+// What every face of the clock shows: "hh:mm:ss" and "Wd dd.mm.yy" (weekday "So" to "Sa").
+std::string TimeText(forms::TDateTime Now);
+std::string DateText(forms::TDateTime Now);

@@ -1,4 +1,5 @@
 #include <forms/Forms.h>
+#include <forms/SysUtils.h>
 
 #include "DesignReader.h"
 #include "Runtime.h"
@@ -74,12 +75,7 @@ void TApplication::Terminate() {
   Native().QuitLoop();
 }
 
-std::string TApplication::Title() const {
-  std::string name = Native().ExecutablePath();
-  if (const auto slash = name.find_last_of("/\\"); slash != std::string::npos) name.erase(0, slash + 1);
-  if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
-  return name;
-}
+std::string TApplication::Title() const { return ChangeFileExt(ExtractFileName(Native().ExecutablePath()), ""); }
 
 void TApplication::MessageBox(std::string_view text) {
   const std::string caption = Title();

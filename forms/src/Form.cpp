@@ -102,7 +102,8 @@ void TForm::Appear() {
                                  .StayOnTop = formStyle_ == fsStayOnTop,
                                  .Layered = alphaBlend_,
                                  .Alpha = alphaBlendValue_,
-                                 .Cursor = shownCursor_});
+                                 .Cursor = shownCursor_,
+                                 .ParentWindow = parentWindow_});
 }
 
 void TForm::InvalidateRect(const TRect& rect) {

@@ -44,4 +44,17 @@ void DecodeDate(TDateTime value, WORD& Year, WORD& Month, WORD& Day) {
 
 WORD DayOfWeek(TDateTime value) { return static_cast<WORD>(weekday{kEpoch + DayNumber(value)}.c_encoding() + 1); }
 
+std::string ExtractFileName(std::string_view path) {
+  const auto slash = path.find_last_of("/\\");
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string ChangeFileExt(std::string_view path, std::string_view extension) {
+  const auto slash = path.find_last_of("/\\");
+  const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+  const auto dot = path.rfind('.');
+  std::string changed(dot != std::string_view::npos && dot > nameStart ? path.substr(0, dot) : path);
+  return changed.append(extension);
+}
+
 }  // namespace forms

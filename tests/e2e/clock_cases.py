@@ -44,10 +44,12 @@ class Native:
 
 
 class UnderWine:
-    """Velumo.exe under Wine, in a prefix of its own for each desk."""
+    """Velumo.exe (or Velumo.scr) under Wine with the given arguments, in a prefix of its own
+    for each desk."""
 
-    def __init__(self, exe):
+    def __init__(self, exe, arguments=()):
         self.exe = os.path.abspath(exe)
+        self.arguments = list(arguments)
         self.wine = None
 
     def check(self):
@@ -58,7 +60,7 @@ class UnderWine:
         self.wine = Wine(desk)
 
     def start(self, desk):
-        return self.wine.start(self.exe, self.log(desk))
+        return self.wine.start(self.exe, self.log(desk), self.arguments)
 
     def log(self, desk):
         """Where the program's output goes, and with WINEDEBUG=-all Wine's own fatal errors."""

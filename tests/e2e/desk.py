@@ -71,18 +71,32 @@ def end(proc, grace=2.0):
 
 
 def read_line(stream, timeout, what):
-    """A line from a pipe, or what there is once its writer has closed it."""
+    """A line from a pipe, or what there is once its writer has closed it. Read a byte at a
+    time, so that nothing of the next line is taken with it."""
     line = b""
     deadline = time.monotonic() + timeout
     while not line.endswith(b"\n"):
         left = deadline - time.monotonic()
         if left <= 0 or not select.select([stream], [], [], left)[0]:
             raise DeskError(f"waited {timeout:.1f} s for {what}")
-        chunk = os.read(stream.fileno(), 64)
+        chunk = os.read(stream.fileno(), 1)
         if not chunk:
             break
         line += chunk
     return line
+
+
+def wait_until(predicate, timeout, what, step, evidence):
+    """predicate()'s first true value, looked for every step seconds; after timeout seconds a
+    DeskError naming what was awaited and what evidence() says of the desk then."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise DeskError(f"waited {timeout:.1f} s for {what}; {evidence()}")
+        time.sleep(step)
 
 
 def _maybe_free(n):
@@ -202,26 +216,21 @@ class Desk(SideBySide):
         end(proc, grace)
 
     def wait_for(self, predicate, timeout, what, step=0.05):
-        deadline = time.monotonic() + timeout
-        while True:
-            value = predicate()
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                shot = self.screenshot("timeout") if self.display else None
-                raise DeskError(f"waited {timeout:.1f} s for {what}; screenshot: {shot}")
-            time.sleep(step)
+        return wait_until(predicate, timeout, what, step,
+                          lambda: f"screenshot: {self.screenshot('timeout') if self.display else None}")
 
     def x(self, *argv):
         return subprocess.run(list(argv), env=self.env(), capture_output=True, text=True, timeout=20).stdout
 
     # What is on the desk.
     def windows(self):
-        """Mapped top-level windows with a name: [(id, name, (x, y, w, h))]."""
+        """Mapped top-level windows with a name, larger than a pixel: [(id, name, (x, y, w, h))].
+        Wine shows a Windows program's windows of no size (its application window, the input
+        method's) as X windows of one pixel, under the program's own windows."""
         found = []
         for line in self.x("xwininfo", "-root", "-children").splitlines():
             m = re.match(r'\s*(0x[0-9a-f]+) "([^"]*)".*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', line)
-            if not m or m.group(2) in ("", "Default IME"):
+            if not m or not m.group(2) or (m.group(3), m.group(4)) == ("1", "1"):
                 continue
             wid = m.group(1)
             if "IsViewable" not in self.x("xwininfo", "-id", wid):
@@ -322,8 +331,8 @@ class Wine:
     def run_tool(self, *argv):
         subprocess.run([self.WINE, *argv], env=self.desk.env(self.env()), capture_output=True, timeout=120)
 
-    def start(self, exe, log=None):
-        return self.desk.start([self.WINE, exe], self.env(), log)
+    def start(self, exe, log=None, arguments=()):
+        return self.desk.start([self.WINE, exe, *arguments], self.env(), log)
 
     def close(self):
         subprocess.run([self.WINESERVER, "-k"], env=self.desk.env(self.env()), capture_output=True, timeout=30)

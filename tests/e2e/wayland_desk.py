@@ -22,7 +22,7 @@ import subprocess
 import tempfile
 import time
 
-from desk import DeskError, SideBySide, end, read_line, spawn
+from desk import DeskError, SideBySide, end, read_line, spawn, wait_until
 import screen
 import xlib
 
@@ -140,15 +140,10 @@ class _Compositor:
         self.compositor.wait(5)
 
     def wait_for(self, predicate, timeout, what, step=0.05):
-        deadline = time.monotonic() + timeout
-        while True:
-            value = predicate()
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                shots = self.screenshot("timeout") if self.compositor.poll() is None else "none, the compositor ended"
-                raise DeskError(f"waited {timeout:.1f} s for {what}; screenshots: {shots}; log: {self.log}")
-            time.sleep(step)
+        def evidence():
+            shots = self.screenshot("timeout") if self.compositor.poll() is None else "none, the compositor ended"
+            return f"screenshots: {shots}; log: {self.log}"
+        return wait_until(predicate, timeout, what, step, evidence)
 
     def log_mark(self):
         """Where the compositor's log ends now, to read what comes after."""

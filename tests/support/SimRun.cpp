@@ -45,8 +45,12 @@ void SimRun::Key(double ms, const std::string& name) {
 }
 
 std::optional<int> SimRun::Run(double ms) {
+  return Run(ms, [](forms::Platform& platform) { return forms::RunProgram(platform, Velumo); });
+}
+
+std::optional<int> SimRun::Run(double ms, const std::function<int(forms::Platform&)>& program) {
   At(ms, [this] { platform_.Stop(); });
-  const int code = forms::RunProgram(platform_, Velumo);
+  const int code = program(platform_);
   if (platform_.Stopped()) return std::nullopt;
   endedAt_ = Ms(desk_.Now());
   return code;

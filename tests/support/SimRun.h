@@ -37,6 +37,8 @@ class SimRun {
   // Runs the program until it ends or `ms` have passed. Returns its exit code, or nullopt
   // when it was still running.
   std::optional<int> Run(double ms);
+  // The same for another program on the desk: Velumo's preview, say.
+  std::optional<int> Run(double ms, const std::function<int(forms::Platform&)>& program);
   // When the program ended, in virtual milliseconds.
   double EndedAt() const { return endedAt_; }
 

@@ -41,6 +41,11 @@ class TForm : public TControl {
   BYTE AlphaBlendValue() const { return alphaBlendValue_; }
   void SetAlphaBlendValue(BYTE value);
 
+  // The native window of another program the form lives in, as its child; 0 for none. Set
+  // before the form is first shown.
+  THandle ParentWindow() const { return parentWindow_; }
+  void SetParentWindow(THandle window) { parentWindow_ = window; }
+
   int ClientWidth() const { return Width(); }
   int ClientHeight() const { return Height(); }
   void SetClientWidth(int value) { SetWidth(value); }
@@ -96,6 +101,7 @@ class TForm : public TControl {
   TFont font_;
   bool alphaBlend_ = false;
   BYTE alphaBlendValue_ = 255;
+  THandle parentWindow_ = 0;
   WindowId handle_ = 0;
 
   std::vector<std::unique_ptr<TComponent>> components_;

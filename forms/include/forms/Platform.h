@@ -46,6 +46,11 @@ struct WindowParams {
   bool Layered = false;        // Alpha applies; otherwise the window is opaque        SetWindowAlpha
   BYTE Alpha = 255;            // 0 invisible to 255 opaque, while Layered            SetWindowAlpha
   TCursor Cursor = crDefault;  // the pointer's shape over the client area            SetWindowCursor
+  // A native window of another program to live in, as its child (a screensaver's preview):
+  // Bounds are then in its client area, the window is clipped to it, never top-most or
+  // active, and goes with it (reported as CloseRequested). 0: a window of the desk. Only the
+  // Win32 backend has such windows; the others ignore it.
+  THandle ParentWindow = 0;
 };
 
 struct LocalTime {

@@ -1,5 +1,5 @@
 // The running program's own file, as the kernel has it: what a Linux backend reports as the
-// executable's path, and where the Wayland module is looked for beside it.
+// executable's path, and the folder the backend modules are found from.
 #pragma once
 
 #include <string>

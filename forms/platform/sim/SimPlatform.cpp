@@ -285,6 +285,12 @@ void SimPlatform::UserChar(char ch) {
   if (!box_ && active_ && events_) events_->KeyChar(active_, ch);
 }
 
+void SimPlatform::ParentDestroyed(WindowId window) {
+  if (!Find(window)) return;
+  DestroyWindow(window);
+  if (events_) events_->CloseRequested(window);
+}
+
 // Monitors, kernel objects, time.
 
 std::vector<MonitorId> SimPlatform::Monitors() {

@@ -67,6 +67,9 @@ class SimPlatform final : public Platform {
   void UserActivate(WindowId window);
   // A character arrives with no key press of its own, as an input method sends one.
   void UserChar(char ch);
+  // The other program's window a child window lives in goes, and the system destroys the
+  // child with it.
+  void ParentDestroyed(WindowId window);
 
   // What a user would see.
   const std::map<WindowId, SimWindow>& Windows() const { return windows_; }

@@ -5,7 +5,7 @@
 // the Windows-spaced timer queue; the outputs from wl_output and xdg-output; input through
 // xkbcommon (WaylandInput); a modal box of its own; the named mutex as an abstract Unix socket
 // (WaylandGuard); and the local time following the system's zone (LocalClock). Wayland's
-// headers stay inside the .cpp files. It lives in a module of its own (WaylandPlatform.h).
+// headers stay inside the .cpp files. It lives in a module of its own (BackendModule.h).
 #pragma once
 
 #include <forms/Platform.h>

@@ -1,5 +1,5 @@
-// The Wayland module's entry point (WaylandModule.h).
-#include "WaylandModule.h"
+// The Wayland module's entry point (BackendModules.h).
+#include <BackendModules.h>
 
 #include <memory>
 

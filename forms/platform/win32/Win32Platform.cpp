@@ -2,6 +2,13 @@
 //  - windows: WS_POPUP (bsNone) with WS_EX_LAYERED and WS_EX_TOPMOST; opacity through
 //    SetLayeredWindowAttributes(LWA_ALPHA), set before the window is first shown; every
 //    pixel is painted in WM_PAINT, in the form's colour, so the class has no brush;
+//  - the application window: hidden (no size), titled with the application's title and
+//    owner of every form, so that the task bar and Alt+Tab list the program once, by that
+//    title, however many forms it shows; made with the first form;
+//  - a form with a parent window of another program (a screensaver's preview) is a
+//    WS_CHILD of it, and closes when the system destroys it with its parent, or when the
+//    parent is found gone, looked for four times a second (when the parent's process is
+//    killed, Wine takes the child with it without a word to the child's process);
 //  - painting: WM_PAINT walks the update region's rectangles, each drawn into a memory bitmap
 //    by the library and copied to the screen in one BitBlt, so nothing flickers;
 //  - the pointer: WM_SETCURSOR over the client area sets the window's shape (none or arrow);
@@ -15,9 +22,15 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include <forms/SysUtils.h>
+
 #include <map>
 #include <string>
 #include <vector>
+
+#ifdef VELUMO_CAPTURE_PAINTS
+#include "Win32PaintCapture.h"
+#endif
 
 namespace forms {
 
@@ -25,6 +38,12 @@ namespace {
 
 constexpr char kFormClass[] = "VelumoForm";
 constexpr char kTimerClass[] = "VelumoTimers";
+constexpr char kApplicationClass[] = "VelumoApplication";
+
+// The timer that looks for the parent windows of child windows, and how often. Its id lies
+// above every library timer's, which have 32 bits.
+constexpr UINT_PTR kParentWatch = UINT_PTR{1} << 32;
+constexpr UINT kParentWatchMs = 250;
 
 // Every GDI object the backend makes has one owner below that frees it. A test build
 // (VELUMO_COUNT_GDI) counts them, since Wine cannot tell how many a process holds.
@@ -102,6 +121,13 @@ TShiftState MouseShift(WPARAM keys) {
   return shift;
 }
 
+// The running executable's path.
+std::string ModulePath() {
+  char path[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return std::string(path, length);
+}
+
 HCURSOR CursorShape(TCursor cursor) { return cursor == crNone ? nullptr : LoadCursor(nullptr, IDC_ARROW); }
 
 // Draws in client coordinates into a back buffer whose origin is the painted area's corner.
@@ -142,6 +168,9 @@ struct Win32Platform::State {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   PlatformEvents* events = nullptr;
   HWND timerWindow = nullptr;
+  HWND applicationWindow = nullptr;
+  HWND lastActive = nullptr;  // the form the application window hands the activation on to
+  std::map<WindowId, HWND> hosts;  // each child window's parent, of another program
   std::map<WindowId, HWND> windows;
   std::map<HWND, TCursor> cursors;
   WindowId nextWindow = 1;
@@ -189,6 +218,9 @@ struct Win32Platform::State {
       if (events) events->Paint(id, canvas, FromRect(area));
       SetViewportOrgEx(buffer.get(), 0, 0, nullptr);
       BitBlt(screen, area.left, area.top, w, h, buffer.get(), 0, 0, SRCCOPY);
+#ifdef VELUMO_CAPTURE_PAINTS
+      CapturePaint(hwnd, buffer.get(), area);
+#endif
     }
     EndPaint(hwnd, &ps);
   }
@@ -248,13 +280,80 @@ struct Win32Platform::State {
         events->MouseUp(id, button, x, y, MouseShift(wParam));
         return 0;
       }
+      case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE) lastActive = hwnd;
+        break;
       case WM_CLOSE:
         events->CloseRequested(id);
+        return 0;
+      case WM_DESTROY:
+        // Still ours, so not destroyed by us: the system took it with its parent window.
+        Orphaned(id);
         return 0;
       default:
         break;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
+  }
+
+  // A child window whose parent has gone: forgotten, and the form told, as if closed.
+  void Orphaned(WindowId id) {
+    Forget(id);
+    if (events) events->CloseRequested(id);
+  }
+
+  void Forget(WindowId id) {
+    const HWND hwnd = Find(id);
+    windows.erase(id);
+    cursors.erase(hwnd);
+    if (lastActive == hwnd) lastActive = nullptr;
+    if (hosts.erase(id) && hosts.empty()) KillTimer(timerWindow, kParentWatch);
+  }
+
+  void WatchHosts() {
+    std::vector<WindowId> orphans;
+    for (const auto& [id, host] : hosts) {
+      if (!IsWindow(host) || !IsWindow(Find(id))) orphans.push_back(id);
+    }
+    for (const WindowId id : orphans) Orphaned(id);
+  }
+
+  // The owner of every top-level form, made with the first.
+  HWND ApplicationWindow() {
+    if (applicationWindow) return applicationWindow;
+    const std::string title = ChangeFileExt(ExtractFileName(ModulePath()), "");
+    applicationWindow = CreateWindowExA(0, kApplicationClass, title.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0,
+                                        0, 0, nullptr, nullptr, instance, nullptr);
+    SetWindowLongPtrA(applicationWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ShowWindow(applicationWindow, SW_SHOWNOACTIVATE);
+    return applicationWindow;
+  }
+
+  LRESULT ApplicationMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case WM_ACTIVATE:
+        // Chosen in the task bar or with Alt+Tab: the form that was active takes over.
+        if (LOWORD(wParam) != WA_INACTIVE && lastActive) SetActiveWindow(lastActive);
+        return 0;
+      case WM_CLOSE: {
+        // Closed from the task bar: every form is asked to close, first made first, as the
+        // program closes them itself.
+        std::vector<WindowId> ids;
+        for (const auto& [id, w] : windows) ids.push_back(id);
+        for (const WindowId id : ids) {
+          if (events && windows.count(id)) events->CloseRequested(id);
+        }
+        return 0;
+      }
+      default:
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+  }
+
+  static LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* state = reinterpret_cast<State*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    return state ? state->ApplicationMessage(hwnd, message, wParam, lParam)
+                 : DefWindowProcA(hwnd, message, wParam, lParam);
   }
 
   static LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -268,6 +367,10 @@ struct Win32Platform::State {
 
   static LRESULT CALLBACK TimerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* state = reinterpret_cast<State*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (message == WM_TIMER && state && wParam == kParentWatch) {
+      state->WatchHosts();
+      return 0;
+    }
     if (message == WM_TIMER && state && state->events) {
       state->events->TimerFired(static_cast<TimerId>(wParam));
       return 0;
@@ -285,6 +388,14 @@ Win32Platform::Win32Platform() : state_(std::make_unique<State>()) {
   form.hIcon = LoadIconA(state_->instance, MAKEINTRESOURCEA(1));
   form.lpszClassName = kFormClass;
   RegisterClassExA(&form);
+
+  WNDCLASSEXA application{};
+  application.cbSize = sizeof application;
+  application.lpfnWndProc = State::ApplicationProc;
+  application.hInstance = state_->instance;
+  application.hIcon = form.hIcon;
+  application.lpszClassName = kApplicationClass;
+  RegisterClassExA(&application);
 
   WNDCLASSEXA timers{};
   timers.cbSize = sizeof timers;
@@ -306,43 +417,55 @@ Win32Platform::Win32Platform() : state_(std::make_unique<State>()) {
 }
 
 Win32Platform::~Win32Platform() {
-  for (const auto& [id, hwnd] : state_->windows) ::DestroyWindow(hwnd);
+  const auto windows = std::move(state_->windows);
+  state_->windows.clear();
+  for (const auto& [id, hwnd] : windows) ::DestroyWindow(hwnd);
+  if (state_->applicationWindow) ::DestroyWindow(state_->applicationWindow);
   if (state_->timerWindow) ::DestroyWindow(state_->timerWindow);
   UnregisterClassA(kFormClass, state_->instance);
+  UnregisterClassA(kApplicationClass, state_->instance);
   UnregisterClassA(kTimerClass, state_->instance);
 }
 
 void Win32Platform::SetEventSink(PlatformEvents* sink) { state_->events = sink; }
 
 WindowId Win32Platform::OpenWindow(const WindowParams& params) {
-  DWORD style = params.Borderless ? WS_POPUP : WS_OVERLAPPEDWINDOW;
+  const auto parent = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(params.ParentWindow));
+  DWORD style = parent ? WS_CHILD | WS_CLIPSIBLINGS : params.Borderless ? WS_POPUP : WS_OVERLAPPEDWINDOW;
   DWORD exStyle = 0;
-  if (params.Layered) exStyle |= WS_EX_LAYERED;
-  if (params.StayOnTop) exStyle |= WS_EX_TOPMOST;
+  if (params.Layered && !parent) exStyle |= WS_EX_LAYERED;
+  if (params.StayOnTop && !parent) exStyle |= WS_EX_TOPMOST;
   RECT outer = ToRect(params.Bounds);
   AdjustWindowRectEx(&outer, style, FALSE, exStyle);
   const WindowId id = state_->nextWindow++;
   state_->windows[id] = nullptr;
   const HWND hwnd = CreateWindowExA(exStyle, kFormClass, params.Caption.c_str(), style, outer.left, outer.top,
-                                    outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                                    state_->instance, state_.get());
+                                    outer.right - outer.left, outer.bottom - outer.top,
+                                    parent ? parent : state_->ApplicationWindow(), nullptr, state_->instance,
+                                    state_.get());
   state_->windows[id] = hwnd;
+  // A parent window gone before its child could be made: there is nothing to show in.
+  if (!hwnd && parent) PostQuitMessage(0);
   state_->cursors[hwnd] = params.Cursor;
   // The opacity is in force before the window is first drawn, so it never shows opaque.
-  if (params.Layered) SetLayeredWindowAttributes(hwnd, 0, params.Alpha, LWA_ALPHA);
+  if (exStyle & WS_EX_LAYERED) SetLayeredWindowAttributes(hwnd, 0, params.Alpha, LWA_ALPHA);
   // No UpdateWindow here: the first paint comes through the message loop. Painted at once,
   // before Wine has mapped the layered window, it would be lost and the window stay black.
-  ShowWindow(hwnd, SW_SHOW);
-  SetForegroundWindow(hwnd);
+  ShowWindow(hwnd, parent ? SW_SHOWNA : SW_SHOW);
+  if (parent && hwnd) {
+    state_->hosts[id] = parent;
+    SetTimer(state_->timerWindow, kParentWatch, kParentWatchMs, nullptr);
+  } else if (!parent) {
+    SetForegroundWindow(hwnd);
+  }
   return id;
 }
 
 void Win32Platform::DestroyWindow(WindowId window) {
-  if (const HWND hwnd = state_->Find(window)) {
-    state_->cursors.erase(hwnd);
-    ::DestroyWindow(hwnd);
-  }
-  state_->windows.erase(window);
+  const HWND hwnd = state_->Find(window);
+  // Forgotten first, so that its WM_DESTROY is known to be ours.
+  state_->Forget(window);
+  if (hwnd) ::DestroyWindow(hwnd);
 }
 
 void Win32Platform::SetWindowVisible(WindowId window, bool visible) {
@@ -381,14 +504,15 @@ void Win32Platform::SetWindowBorderless(WindowId window, bool borderless) {
 }
 
 void Win32Platform::SetWindowStayOnTop(WindowId window, bool stayOnTop) {
-  if (const HWND hwnd = state_->Find(window)) {
+  const HWND hwnd = state_->Find(window);
+  if (hwnd && !(GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_CHILD)) {
     SetWindowPos(hwnd, stayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
 }
 
 void Win32Platform::SetWindowAlpha(WindowId window, bool layered, BYTE alpha) {
   const HWND hwnd = state_->Find(window);
-  if (!hwnd) return;
+  if (!hwnd || (GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_CHILD)) return;  // child windows are opaque
   const LONG_PTR exStyle = GetWindowLongPtrA(hwnd, GWL_EXSTYLE);
   const LONG_PTR wanted = layered ? exStyle | WS_EX_LAYERED : exStyle & ~static_cast<LONG_PTR>(WS_EX_LAYERED);
   if (wanted != exStyle) SetWindowLongPtrA(hwnd, GWL_EXSTYLE, wanted);
@@ -507,10 +631,6 @@ LocalTime Win32Platform::Now() {
   return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
 }
 
-std::string Win32Platform::ExecutablePath() {
-  char path[MAX_PATH] = {};
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return std::string(path, length);
-}
+std::string Win32Platform::ExecutablePath() { return ModulePath(); }
 
 }  // namespace forms

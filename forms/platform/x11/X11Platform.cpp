@@ -49,17 +49,19 @@ int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
 // An open font and the glyphs of it looked up so far. A character's glyph gives its ink box
 // (x is how far the ink starts left of the pen) and its advance (xOff); Xft advances a string
-// by the sum of its glyphs' advances. Each character is looked up in Xft once: a caption
-// change measures and paints the same few characters every second.
+// by the sum of its glyphs' advances. Each character is looked up in Xft once, its glyph
+// index kept for drawing too: a caption change measures and paints the same few characters
+// every second.
 struct Face {
   XftFont* Font = nullptr;
   std::array<XGlyphInfo, 256> Glyphs{};
+  std::array<FT_UInt, 256> Indices{};
   std::bitset<256> Known;
 
   const XGlyphInfo& Glyph(Display* display, unsigned char c) {
     if (!Known[c]) {
-      const FT_UInt glyph = XftCharIndex(display, Font, c);
-      XftGlyphExtents(display, Font, &glyph, 1, &Glyphs[c]);
+      Indices[c] = XftCharIndex(display, Font, c);
+      XftGlyphExtents(display, Font, &Indices[c], 1, &Glyphs[c]);
       Known[c] = true;
     }
     return Glyphs[c];
@@ -303,9 +305,22 @@ class XftCanvas final : public Canvas {
     }
     if (first == text.size()) return;
     ClipTo(clip);
-    // Xft places text by its baseline; the library's y is the top of the line.
-    XftDrawString8(window_.Draw, &state_.Colour(color), face.Font, firstOrigin, y + face.Font->ascent,
-                   reinterpret_cast<const FcChar8*>(text.data() + first), static_cast<int>(last - first + 1));
+    // Drawn by glyph index, as measured (Xft would look each character up again), in runs as
+    // long as the buffer, each from where the one before ends. Xft places text by its
+    // baseline; the library's y is the top of the line.
+    std::array<FT_UInt, 64> glyphs;
+    for (std::size_t i = first; i <= last;) {
+      std::size_t count = 0;
+      int advance = 0;
+      for (; count < glyphs.size() && i <= last; ++count, ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        glyphs[count] = face.Indices[c];
+        advance += face.Glyphs[c].xOff;
+      }
+      XftDrawGlyphs(window_.Draw, &state_.Colour(color), face.Font, firstOrigin, y + face.Font->ascent, glyphs.data(),
+                    static_cast<int>(count));
+      firstOrigin += advance;
+    }
   }
 
  private:

@@ -1,0 +1,18 @@
+// What the executable and its backend modules agree on: each module's file name and
+// its one entry point, which connects to the display server and makes the backend, or gives
+// null when there is none to reach or it lacks what the backend needs.
+#pragma once
+
+#include <forms/Platform.h>
+
+namespace forms {
+
+using ConnectBackendFn = Platform*();
+
+inline constexpr char kWaylandModule[] = "velumo-wayland.so";
+inline constexpr char kConnectWayland[] = "VelumoConnectWayland";
+
+inline constexpr char kX11Module[] = "velumo-x11.so";
+inline constexpr char kConnectX11[] = "VelumoConnectX11";
+
+}  // namespace forms
