@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <tuple>
 
 #include <DirtyRects.h>
 #include <DoubleClicks.h>
@@ -57,17 +58,31 @@ struct Face {
   std::array<XGlyphInfo, 256> Glyphs{};
   std::array<FT_UInt, 256> Indices{};
   std::bitset<256> Known;
+  std::bitset<256> InkInCell;  // the glyph's ink lies inside its cell (below)
+  // A cell is a character drawn once in one colour over another on a pixmap of its advance
+  // and the line's height, kept on the server: drawing the character again there is a copy,
+  // which costs the server and the program far less than compositing the glyph anew.
+  std::map<std::tuple<unsigned char, TColor, TColor>, Pixmap> Cells;
 
   const XGlyphInfo& Glyph(Display* display, unsigned char c) {
     if (!Known[c]) {
       Indices[c] = XftCharIndex(display, Font, c);
-      XftGlyphExtents(display, Font, &Indices[c], 1, &Glyphs[c]);
+      XGlyphInfo& ink = Glyphs[c];
+      XftGlyphExtents(display, Font, &Indices[c], 1, &ink);
+      InkInCell[c] = ink.x <= 0 && ink.width - ink.x <= ink.xOff && ink.y <= Font->ascent &&
+                     ink.height - ink.y <= Font->descent;
       Known[c] = true;
     }
     return Glyphs[c];
   }
-};
 
+  int LineHeight() const { return Font->ascent + Font->descent; }
+
+  void Close(Display* display) {
+    for (const auto& [key, cell] : Cells) XFreePixmap(display, cell);
+    XftFontClose(display, Font);
+  }
+};
 struct Window {
   ::Window Id = 0;
   TRect Bounds;
@@ -91,6 +106,7 @@ struct X11Platform::State {
   WindowId active = 0;
   ::Cursor blank = 0;
   ::Cursor arrow = 0;
+  GC copier = nullptr;  // copies glyph cells onto windows
   Atom opacity = 0, wmState = 0, wmStateAbove = 0;
 
   std::map<FontId, Face> fonts;
@@ -110,6 +126,20 @@ struct X11Platform::State {
   Visual* visual() const { return DefaultVisual(display, screen); }
   Colormap colormap() const { return DefaultColormap(display, screen); }
   ::Window root() const { return RootWindow(display, screen); }
+
+  // The cell of character c in colour ink over colour paper, drawn the first time it is asked for.
+  Pixmap Cell(Face& face, unsigned char c, TColor ink, TColor paper) {
+    auto [it, added] = face.Cells.try_emplace({c, ink, paper}, 0);
+    if (!added) return it->second;
+    const auto width = static_cast<unsigned>(std::max(face.Glyphs[c].xOff, short{1}));
+    const auto height = static_cast<unsigned>(std::max(face.LineHeight(), 1));
+    it->second = XCreatePixmap(display, root(), width, height, static_cast<unsigned>(DefaultDepth(display, screen)));
+    XftDraw* draw = XftDrawCreate(display, it->second, visual(), colormap());
+    XftDrawRect(draw, &Colour(paper), 0, 0, width, height);
+    XftDrawGlyphs(draw, &Colour(ink), face.Font, 0, face.Font->ascent, &face.Indices[c], 1);
+    XftDrawDestroy(draw);
+    return it->second;
+  }
 
   const XftColor& Colour(TColor c) {
     auto it = colours.find(c);
@@ -266,15 +296,20 @@ struct X11Platform::State {
 namespace {
 
 // Draws in client coordinates straight onto the window, clipped to the area painted. What a
-// paint sends is little: the window's own colour is filled by the server (XClearArea), only
-// the characters whose ink reaches into the area are drawn, and the clip is sent only when
-// it differs from the one the window's drawable already has. A paint's requests reach the
-// server together, so a compositor or the screen sees the area cleared and drawn at once.
+// paint sends is little: the window's own colour is filled by the server (XClearArea), text
+// over a colour just filled is copied from glyph cells, and only the characters whose ink
+// reaches into the area are drawn. Text over what the canvas cannot tell is composited by Xft,
+// the clip sent only when it differs from the one the window's drawable already has. A
+// paint's requests reach the server together, so a compositor or the screen sees the area
+// cleared and drawn at once.
 class XftCanvas final : public Canvas {
  public:
   XftCanvas(X11Platform::State& state, Window& window) : state_(state), window_(window) {}
 
   void FillRect(const TRect& rect, TColor color) override {
+    // A control filling what the form has just filled with the same colour changes nothing.
+    if (color == plain_.Color && Intersection(rect, plain_.Area) == rect) return;
+    plain_ = {rect, color};
     if (color == window_.Background) {
       XClearArea(state_.display, window_.Id, rect.Left, rect.Top, static_cast<unsigned>(rect.Width),
                  static_cast<unsigned>(rect.Height), False);
@@ -291,8 +326,11 @@ class XftCanvas final : public Canvas {
     Face& face = it->second;
     std::size_t first = text.size(), last = 0;
     int origin = x, firstOrigin = x;
+    bool cells = Intersection(clip, plain_.Area) == clip;
     for (std::size_t i = 0; i < text.size(); ++i) {
-      const XGlyphInfo& ink = face.Glyph(state_.display, static_cast<unsigned char>(text[i]));
+      const auto c = static_cast<unsigned char>(text[i]);
+      const XGlyphInfo& ink = face.Glyph(state_.display, c);
+      cells = cells && face.InkInCell[c];
       const int left = origin - ink.x;
       if (left < clip.Right() && left + ink.width > clip.Left) {
         if (first == text.size()) {
@@ -303,27 +341,52 @@ class XftCanvas final : public Canvas {
       }
       origin += ink.xOff;
     }
+    const TColor paper = plain_.Color;
+    plain_ = {};
     if (first == text.size()) return;
-    ClipTo(clip);
-    // Drawn by glyph index, as measured (Xft would look each character up again), in runs as
-    // long as the buffer, each from where the one before ends. Xft places text by its
-    // baseline; the library's y is the top of the line.
-    std::array<FT_UInt, 64> glyphs;
-    for (std::size_t i = first; i <= last;) {
-      std::size_t count = 0;
-      int advance = 0;
-      for (; count < glyphs.size() && i <= last; ++count, ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        glyphs[count] = face.Indices[c];
-        advance += face.Glyphs[c].xOff;
-      }
-      XftDrawGlyphs(window_.Draw, &state_.Colour(color), face.Font, firstOrigin, y + face.Font->ascent, glyphs.data(),
-                    static_cast<int>(count));
-      firstOrigin += advance;
+    if (cells) {
+      CopyCells(face, text.substr(first, last - first + 1), firstOrigin, y, color, paper, clip);
+    } else {
+      Composite(face, text.substr(first, last - first + 1), firstOrigin, y, color, clip);
     }
   }
 
  private:
+  // Over one colour, with every glyph's ink inside its cell, the cells make the same picture
+  // as the glyphs drawn over that colour.
+  void CopyCells(Face& face, std::string_view text, int x, int y, TColor ink, TColor paper, const TRect& clip) {
+    for (const unsigned char c : text) {
+      const int advance = face.Glyphs[c].xOff;
+      const TRect cell = Intersection({x, y, advance, face.LineHeight()}, clip);
+      if (!cell.IsEmpty()) {
+        XCopyArea(state_.display, state_.Cell(face, c, ink, paper), window_.Id, state_.copier, cell.Left - x,
+                  cell.Top - y, static_cast<unsigned>(cell.Width), static_cast<unsigned>(cell.Height), cell.Left,
+                  cell.Top);
+      }
+      x += advance;
+    }
+  }
+
+  // Drawn by glyph index, as measured (Xft would look each character up again), in runs as
+  // long as the buffer, each from where the one before ends. Xft places text by its
+  // baseline; the library's y is the top of the line.
+  void Composite(const Face& face, std::string_view text, int x, int y, TColor color, const TRect& clip) {
+    ClipTo(clip);
+    std::array<FT_UInt, 64> glyphs;
+    for (std::size_t i = 0; i < text.size();) {
+      std::size_t count = 0;
+      int advance = 0;
+      for (; count < glyphs.size() && i < text.size(); ++count, ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        glyphs[count] = face.Indices[c];
+        advance += face.Glyphs[c].xOff;
+      }
+      XftDrawGlyphs(window_.Draw, &state_.Colour(color), face.Font, x, y + face.Font->ascent, glyphs.data(),
+                    static_cast<int>(count));
+      x += advance;
+    }
+  }
+
   void ClipTo(const TRect& clip) {
     if (clip == window_.Clip) return;
     XRectangle r{static_cast<short>(clip.Left), static_cast<short>(clip.Top), static_cast<unsigned short>(clip.Width),
@@ -332,8 +395,15 @@ class XftCanvas final : public Canvas {
     window_.Clip = clip;
   }
 
+  // What was filled last, with nothing drawn over it since.
+  struct Plain {
+    TRect Area;
+    TColor Color = 0;
+  };
+
   X11Platform::State& state_;
   Window& window_;
+  Plain plain_;
 };
 
 TShiftState PointerShift(unsigned int state) {
@@ -466,6 +536,9 @@ X11Platform::X11Platform() : state_(std::make_unique<State>()) {
   s.blank = XCreatePixmapCursor(s.display, nothing, nothing, &black, &black, 0, 0);
   XFreePixmap(s.display, nothing);
   s.arrow = XCreateFontCursor(s.display, XC_left_ptr);
+  XGCValues copying{};
+  copying.graphics_exposures = False;  // a cell is never covered: no NoExpose for each copy
+  s.copier = XCreateGC(s.display, s.root(), GCGraphicsExposures, &copying);
   s.monitors = std::make_unique<X11Monitors>(s.display);
   s.guard = std::make_unique<X11Guard>(s.display);
   s.foreground = std::make_unique<X11Foreground>(
@@ -481,7 +554,8 @@ X11Platform::~X11Platform() {
     XDestroyWindow(s.display, w.Id);
   }
   s.guard.reset();
-  for (const auto& [id, face] : s.fonts) XftFontClose(s.display, face.Font);
+  for (auto& [id, face] : s.fonts) face.Close(s.display);
+  XFreeGC(s.display, s.copier);
   for (auto& [c, colour] : s.colours) XftColorFree(s.display, s.visual(), s.colormap(), &colour);
   XFreeCursor(s.display, s.blank);
   XFreeCursor(s.display, s.arrow);
@@ -623,7 +697,7 @@ FontId X11Platform::OpenFont(const FontSpec& face) {
 void X11Platform::CloseFont(FontId font) {
   State& s = *state_;
   if (auto it = s.fonts.find(font); it != s.fonts.end()) {
-    XftFontClose(s.display, it->second.Font);
+    it->second.Close(s.display);
     s.fonts.erase(it);
   }
 }
