@@ -78,11 +78,12 @@ struct Face {
 
   int LineHeight() const { return Font->ascent + Font->descent; }
 
-  void Close(Display* display) {
+  void Close(Display* display) const {
     for (const auto& [key, cell] : Cells) XFreePixmap(display, cell);
     XftFontClose(display, Font);
   }
 };
+
 struct Window {
   ::Window Id = 0;
   TRect Bounds;
@@ -554,7 +555,7 @@ X11Platform::~X11Platform() {
     XDestroyWindow(s.display, w.Id);
   }
   s.guard.reset();
-  for (auto& [id, face] : s.fonts) face.Close(s.display);
+  for (const auto& [id, face] : s.fonts) face.Close(s.display);
   XFreeGC(s.display, s.copier);
   for (auto& [c, colour] : s.colours) XftColorFree(s.display, s.visual(), s.colormap(), &colour);
   XFreeCursor(s.display, s.blank);
