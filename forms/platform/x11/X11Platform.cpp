@@ -69,8 +69,8 @@ struct Face {
       Indices[c] = XftCharIndex(display, Font, c);
       XGlyphInfo& ink = Glyphs[c];
       XftGlyphExtents(display, Font, &Indices[c], 1, &ink);
-      InkInCell[c] = ink.x <= 0 && ink.width - ink.x <= ink.xOff && ink.y <= Font->ascent &&
-                     ink.height - ink.y <= Font->descent;
+      InkInCell[c] =
+          ink.x <= 0 && ink.width - ink.x <= ink.xOff && ink.y <= Font->ascent && ink.height - ink.y <= Font->descent;
       Known[c] = true;
     }
     return Glyphs[c];
