@@ -121,6 +121,14 @@ class ClockOnDesk:
         self.assertEqual(proc.returncode, 0, f"{exit_text(proc.returncode)}; screenshot: {self.desk.last_shot}"
                                              + (f"; output: {log}" if log else ""))
 
+    def assert_ends_soon_after(self, proc, desk, gone, server):
+        """Velumo ends, with 0, within 2 s of its display server's going at `gone` (monotonic)."""
+        while proc.poll() is None and time.monotonic() - gone < 2:
+            time.sleep(0.02)
+        log = self.PROGRAM.log(desk)
+        self.assertIsNotNone(proc.poll(), f"Velumo ends within 2 s of its {server}; output: {log}")
+        self.assertEqual(proc.returncode, 0, f"{exit_text(proc.returncode)}; output: {log}")
+
     def settle_reference(self, park=PARK):
         """Makes sure the first mouse event, which only sets the reference point, has come."""
         time.sleep(0.3)

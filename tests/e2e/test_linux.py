@@ -85,11 +85,7 @@ class TwoMonitors(clock_cases.TwoMonitors, unittest.TestCase):
                 desk.server.send_signal(sig)
                 gone = time.monotonic()
                 desk.server.wait(5)
-                while proc.poll() is None and time.monotonic() - gone < 2:
-                    time.sleep(0.02)
-                log = self.PROGRAM.log(desk)
-                self.assertIsNotNone(proc.poll(), f"Velumo ends within 2 s of its X server; output: {log}")
-                self.assertEqual(proc.returncode, 0, f"{clock_cases.exit_text(proc.returncode)}; output: {log}")
+                self.assert_ends_soon_after(proc, desk, gone, "X server")
 
 
 class OneMonitor(clock_cases.OneMonitor, unittest.TestCase):

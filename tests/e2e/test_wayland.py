@@ -377,11 +377,7 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
                     time.sleep(1.2)  # a clock tick or two
                 desk.kill()
                 gone = time.monotonic()
-                while proc.poll() is None and time.monotonic() - gone < 2:
-                    time.sleep(0.02)
-                log = self.PROGRAM.log(desk)
-                self.assertIsNotNone(proc.poll(), f"Velumo ends within 2 s of its compositor; output: {log}")
-                self.assertEqual(proc.returncode, 0, f"{clock_cases.exit_text(proc.returncode)}; output: {log}")
+                self.assert_ends_soon_after(proc, desk, gone, "compositor")
 
 
 class OnWeston(clock_cases.ClockOnDesk, unittest.TestCase):

@@ -16,6 +16,7 @@
 #include <DoubleClicks.h>
 #include <ExecutablePath.h>
 #include <LocalClock.h>
+#include <MonitorIds.h>
 #include <TickTimers.h>
 
 #include "ShellSurface.h"
@@ -459,11 +460,7 @@ void WaylandBackend::ShowMessageBox(std::string_view text, std::string_view capt
   s.box.reset();
 }
 
-std::vector<MonitorId> WaylandBackend::Monitors() {
-  std::vector<MonitorId> ids;
-  for (std::size_t i = 0; i < state_->outputs->Count(); ++i) ids.push_back(static_cast<MonitorId>(i));
-  return ids;
-}
+std::vector<MonitorId> WaylandBackend::Monitors() { return MonitorIds(state_->outputs->Count()); }
 
 TRect WaylandBackend::MonitorRect(MonitorId monitor) { return state_->outputs->Rect(monitor); }
 

@@ -22,6 +22,7 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include <MonitorIds.h>
 #include <forms/SysUtils.h>
 
 #include <map>
@@ -599,11 +600,7 @@ void Win32Platform::ShowMessageBox(std::string_view text, std::string_view capti
               MB_OK | MB_TOPMOST | MB_SETFOREGROUND);
 }
 
-std::vector<MonitorId> Win32Platform::Monitors() {
-  std::vector<MonitorId> ids;
-  for (std::size_t i = 0; i < state_->monitors.size(); ++i) ids.push_back(static_cast<MonitorId>(i));
-  return ids;
-}
+std::vector<MonitorId> Win32Platform::Monitors() { return MonitorIds(state_->monitors.size()); }
 
 TRect Win32Platform::MonitorRect(MonitorId monitor) {
   if (monitor >= state_->monitors.size()) return {};

@@ -20,6 +20,7 @@
 #include <DirtyRects.h>
 #include <DoubleClicks.h>
 #include <ExecutablePath.h>
+#include <MonitorIds.h>
 #include <TickTimers.h>
 
 #include "X11Foreground.h"
@@ -742,11 +743,7 @@ void X11Platform::ShowMessageBox(std::string_view text, std::string_view caption
   s.Focus(s.active);
 }
 
-std::vector<MonitorId> X11Platform::Monitors() {
-  std::vector<MonitorId> ids;
-  for (std::size_t i = 0; i < state_->monitors->Count(); ++i) ids.push_back(static_cast<MonitorId>(i));
-  return ids;
-}
+std::vector<MonitorId> X11Platform::Monitors() { return MonitorIds(state_->monitors->Count()); }
 
 TRect X11Platform::MonitorRect(MonitorId monitor) { return state_->monitors->Rect(monitor); }
 
