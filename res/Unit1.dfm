@@ -19,6 +19,7 @@ object Form1: TForm1
   Visible = True
   OnClick = FormClick
   OnCreate = FormCreate
+  OnDeactivate = FormDeactivate
   OnKeyDown = FormKeyDown
   OnKeyPress = FormKeyPress
   OnMouseMove = FormMouseMove

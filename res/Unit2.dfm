@@ -18,6 +18,7 @@ object Form2: TForm2
   Cursor = crArrow
   Visible = True
   OnClick = FormClick
+  OnDeactivate = FormDeactivate
   OnKeyDown = FormKeyDown
   OnKeyPress = FormKeyPress
   OnMouseMove = FormMouseMove

@@ -38,6 +38,7 @@ const TFormDesign<TForm1>& TForm1::Design() {
       {{"FormCreate", &TForm1::FormCreate},
        {"FormShow", &TForm1::FormShow},
        {"FormClick", &TForm1::FormClick},
+       {"FormDeactivate", &TForm1::FormDeactivate},
        {"FormKeyDown", &TForm1::FormKeyDown},
        {"FormKeyPress", &TForm1::FormKeyPress},
        {"FormMouseMove", &TForm1::FormMouseMove},
@@ -79,6 +80,10 @@ void TForm1::FormClick(TObject*) {
   CloseDisplay();
   StartFadeOut();
 }
+
+// Another program took the keyboard and the desk keeps it: give way as a wake input does,
+// so that no key goes into a window hidden under the clock.
+void TForm1::FormDeactivate(TObject*) { StartFadeOut(); }
 
 void TForm1::FormKeyDown(TObject*, WORD&, TShiftState) { StartFadeOut(); }
 

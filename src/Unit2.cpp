@@ -18,6 +18,7 @@ const TFormDesign<TForm2>& TForm2::Design() {
       {{"Label3", &TForm2::Label3}, {"Label4", &TForm2::Label4}, {"Label1", &TForm2::Label1}},
       {{"FormShow", &TForm2::FormShow},
        {"FormClick", &TForm2::FormClick},
+       {"FormDeactivate", &TForm2::FormDeactivate},
        {"FormKeyDown", &TForm2::FormKeyDown},
        {"FormKeyPress", &TForm2::FormKeyPress},
        {"FormMouseMove", &TForm2::FormMouseMove},
@@ -33,6 +34,8 @@ void TForm2::FormClick(TObject*) {
   CloseDisplay();
   StartFadeOut();
 }
+
+void TForm2::FormDeactivate(TObject*) { StartFadeOut(); }
 
 void TForm2::FormKeyDown(TObject*, WORD&, TShiftState) { StartFadeOut(); }
 

@@ -15,6 +15,7 @@ class TForm2 : public forms::TForm {
 
   void FormShow(forms::TObject* Sender);
   void FormClick(forms::TObject* Sender);
+  void FormDeactivate(forms::TObject* Sender);
   void FormKeyDown(forms::TObject* Sender, forms::WORD& Key, forms::TShiftState Shift);
   void FormKeyPress(forms::TObject* Sender, char& Key);
   void FormMouseMove(forms::TObject* Sender, forms::TShiftState Shift, int X, int Y);

@@ -34,6 +34,10 @@ class TApplication::Events final : public PlatformEvents {
   void CloseRequested(WindowId window) override {
     if (TForm* form = app_.InputForm(window)) form->Close();
   }
+  // Not input: it reaches the form even under a modal box.
+  void Displaced(WindowId window) override {
+    if (TForm* form = app_.FormOf(window)) form->Displaced();
+  }
   void TimerFired(TimerId timer) override {
     if (app_.terminated_) return;
     if (auto it = app_.timers_.find(timer); it != app_.timers_.end()) it->second->Fire();

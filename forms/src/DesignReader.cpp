@@ -174,6 +174,8 @@ class DesignReader {
       f.OnKeyPress = Event<TKeyPressEvent>(p);
     } else if (n == "OnMouseMove") {
       f.OnMouseMove = Event<TMouseMoveEvent>(p);
+    } else if (n == "OnDeactivate") {
+      f.OnDeactivate = Event<TNotifyEvent>(p);
     } else {
       Fail(p.Line, "unknown property " + n + " of " + std::string(design_.ClassName()));
     }

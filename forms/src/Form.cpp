@@ -182,6 +182,10 @@ void TForm::KeyChar(char ch) {
   OnKeyPress(this, c);
 }
 
+void TForm::Displaced() {
+  if (OnDeactivate) OnDeactivate(this);
+}
+
 void TForm::BoundsChanged(const TRect&) {
   if (handle_ != 0) Native().SetWindowBounds(handle_, BoundsRect());
   if (auto* observer = Application->Observer()) observer->FormBoundsChanged(*this);

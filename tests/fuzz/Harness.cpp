@@ -240,6 +240,11 @@ void Harness::CloseRequested(WindowId window) {
   app_->CloseRequested(window);
 }
 
+void Harness::Displaced(WindowId window) {
+  Event();
+  app_->Displaced(window);
+}
+
 void Harness::Call() {
   ++calls_;
   if (calls_ == callBudget_) {

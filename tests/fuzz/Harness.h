@@ -71,6 +71,7 @@ class Harness final : public forms::Platform, public forms::PlatformEvents {
   void KeyChar(forms::WindowId window, char ch) override;
   void TimerFired(forms::TimerId timer) override;
   void CloseRequested(forms::WindowId window) override;
+  void Displaced(forms::WindowId window) override;
 
  private:
   // Every call of the program counts; past its budget the run is stopped, and far past it

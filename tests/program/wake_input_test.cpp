@@ -242,6 +242,39 @@ TEST(program, KeysOnForm2StartTheFadeOutWithoutABox) {
   }
 }
 
+// Another program's window taking the keyboard for good (a desk that keeps no top-most promise)
+// starts the fade-out as a key does, from either window, in the fade-in or the clock, and with
+// the box up; the display ends as it would after a key at the same instant.
+TEST(program, GivesWayWhenAnotherProgramKeepsTheKeyboard) {
+  const struct {
+    const char* Name;
+    std::vector<TRect> Monitors;
+    int Form;
+    double At, EndsAt;
+    bool BoxFirst;
+  } cases[] = {
+      {"Form1 in the clock", kOne, 1, 1000, 1078.125, false},
+      {"Form2 in the clock", kTwo, 2, 1000, 1078.125, false},
+      {"Form1 in the fade-in", kTwo, 1, 100, 125, false},
+      {"Form1 under the box", kOne, 1, 1000, 1078.125, true},
+  };
+  for (const auto& c : cases) {
+    SimRun run(c.Monitors);
+    std::optional<bool> boxUp;
+    run.At(c.At, [&] {
+      if (c.BoxFirst) run.Platform().UserKey({'A', {}, 'a'});
+    });
+    run.At(c.At, [&] {
+      run.Platform().Displace(WindowOf(c.Form));
+      EXPECT_TRUE(Form1->Timer3blenderaus->Enabled()) << c.Name;
+    });
+    run.At(c.At + 5, [&] { boxUp = run.Platform().MessageBoxUp().has_value(); });
+    EXPECT_EQ(run.Run(3000), 0) << c.Name;
+    EXPECT_EQ(run.EndedAt(), c.EndsAt) << c.Name;
+    EXPECT_EQ(boxUp, c.BoxFirst) << c.Name;
+  }
+}
+
 enum class Target { Window, Time, Date, Brand };
 
 struct ClickCase {

@@ -60,6 +60,8 @@ class TForm : public TControl {
   TNotifyEvent OnShow;
   TKeyEvent OnKeyDown;
   TKeyPressEvent OnKeyPress;
+  // Another program's window took the form's place for good (PlatformEvents::Displaced).
+  TNotifyEvent OnDeactivate;
 
   // Components are owned by their form and live as long as it does.
   const std::vector<std::unique_ptr<TComponent>>& Components() const { return components_; }
@@ -89,6 +91,7 @@ class TForm : public TControl {
   void MouseUp(TMouseButton button, int x, int y, TShiftState shift);
   void KeyDown(WORD key, TShiftState shift);
   void KeyChar(char ch);
+  void Displaced();
 
   void Appear();
   TControl* ControlAt(int x, int y);

@@ -93,6 +93,9 @@ class PlatformEvents {
   virtual void TimerFired(TimerId timer) = 0;
   // The system asks the window to close (the task bar's Close, a window manager).
   virtual void CloseRequested(WindowId window) = 0;
+  // Another program's window took this window's place for good: the keyboard (not a grab or
+  // a lock screen, which are let be), and the desk would not give it back.
+  virtual void Displaced(WindowId window) = 0;
 };
 
 class Platform {

@@ -281,6 +281,13 @@ void SimPlatform::UserActivate(WindowId window) {
   if (const SimWindow* w = Find(window); w && w->Visible) active_ = window;
 }
 
+void SimPlatform::Displace(WindowId window) {
+  const SimWindow* w = Find(window);
+  if (!w || !w->Visible) return;
+  if (active_ == window) active_ = 0;
+  if (events_) events_->Displaced(window);
+}
+
 void SimPlatform::UserChar(char ch) {
   if (!box_ && active_ && events_) events_->KeyChar(active_, ch);
 }

@@ -65,6 +65,9 @@ class SimPlatform final : public Platform {
   void UserKey(const SimKey& key);
   // The user gives a window the keyboard by other means (a window switcher, say).
   void UserActivate(WindowId window);
+  // Another program's window takes the keyboard from this one and keeps it, as a desk that
+  // keeps no top-most promise lets it: keys go there from now on.
+  void Displace(WindowId window);
   // A character arrives with no key press of its own, as an input method sends one.
   void UserChar(char ch);
   // The other program's window a child window lives in goes, and the system destroys the
