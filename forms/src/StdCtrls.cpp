@@ -71,7 +71,16 @@ void TLabel::Loaded() {
   if (autoSize_) SetBounds(MeasuredBounds());
 }
 
-void TLabel::Measure() { text_ = Native().MeasureText(fontId_, caption_); }
+void TLabel::Measure() {
+  text_ = Native().MeasureText(fontId_, caption_);
+  // A backend with no face to measure by leaves out the characters' ends: take the text as
+  // one piece, repainted whole, so that a label without letters still works.
+  const std::size_t n = caption_.size();
+  if (text_.Ends.size() != n || text_.InkStarts.size() != n) {
+    text_.Ends.assign(n, text_.Width);
+    text_.InkStarts.assign(n, 0);
+  }
+}
 
 // The text or its look changed: resize an auto-sized label and repaint its old and new boxes.
 void TLabel::Redraw() {

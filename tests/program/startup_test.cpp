@@ -236,3 +236,21 @@ TEST(program, SecondCopyStartsNormallyAfterTheFirstHasEnded) {
 }
 
 }  // namespace
+
+// A machine with no face to draw the letters in still gets the clock's windows: they cover
+// both monitors, fade in, run the clock with its captions changing every second, relocate,
+// and end on a key with 0.
+TEST(program, RunsAsAlwaysWhereNoFontOpens) {
+  SimRun run({{0, 0, 1024, 768}, {1024, 0, 1024, 768}});
+  run.Desk().FontsMissing = true;
+  std::string before;
+  run.At(1500, [&] {
+    EXPECT_EQ(Form1->AlphaBlendValue(), 240);
+    EXPECT_EQ(Form2->BoundsRect(), (TRect{1024, 0, 1024, 768}));
+    EXPECT_TRUE(Form1->Label1->Visible());
+    before = Form1->Label1->Caption();
+  });
+  run.At(2600, [&] { EXPECT_NE(Form1->Label1->Caption(), before); });
+  run.Key(400'000, "a");
+  EXPECT_EQ(run.Run(402'000), 0);
+}

@@ -46,6 +46,8 @@ class Desk {
   int ObjectOwner(const std::string& name) const;
 
   int TextHeight = 13;
+  // No face opens, as on a machine without fonts: text measures as nothing at all.
+  bool FontsMissing = false;
   std::string ExecutablePath = "C:\\Program Files\\Velumo\\Velumo.exe";
 
  private:

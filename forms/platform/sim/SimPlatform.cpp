@@ -197,6 +197,7 @@ FontId SimPlatform::OpenFont(const FontSpec& face) {
 
 TextExtent SimPlatform::MeasureText(FontId font, std::string_view text) {
   ++measurements_;
+  if (desk_.FontsMissing) return {};
   return MeasureSimText(fonts_.at(font), text);
 }
 
