@@ -18,12 +18,9 @@ X11MessageBox::X11MessageBox(Display* display, const TRect& centreOn, const std:
                              const std::string& caption)
     : display_(display), text_(text) {
   const int screen = DefaultScreen(display);
-  font_ = XftFontOpenName(display, screen, "sans-serif:pixelsize=15");
-  XGlyphInfo extent{};
-  XftTextExtentsUtf8(display, font_, reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()),
-                     &extent);
-  const int lineHeight = font_->ascent + font_->descent;
-  width_ = std::max(extent.xOff + 2 * kMargin, 240);
+  font_ = X11Font::Open(display, "sans-serif", 15, false);
+  const int lineHeight = font_ ? font_->LineHeight() : 15;
+  width_ = std::max(TextWidth(text) + 2 * kMargin, 240);
   height_ = kMargin + lineHeight + kMargin + kButtonHeight + kMargin / 2;
   button_ = {(width_ - kButtonWidth) / 2, height_ - kMargin / 2 - kButtonHeight, kButtonWidth, kButtonHeight};
   ink_ = AllocColour(display, clBlack);
@@ -53,23 +50,29 @@ X11MessageBox::~X11MessageBox() {
   for (XftColor* c : {&ink_, &paper_, &edge_}) {
     XftColorFree(display_, DefaultVisual(display_, screen), DefaultColormap(display_, screen), c);
   }
-  if (font_) XftFontClose(display_, font_);
+}
+
+int X11MessageBox::TextWidth(std::string_view text) {
+  int width = 0;
+  if (font_) {
+    for (const unsigned char c : text) width += font_->Glyph(c).xOff;
+  }
+  return width;
 }
 
 void X11MessageBox::Paint() {
   XftDrawRect(draw_, &paper_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
-  XftDrawStringUtf8(draw_, &ink_, font_, kMargin, kMargin + font_->ascent,
-                    reinterpret_cast<const FcChar8*>(text_.data()), static_cast<int>(text_.size()));
+  const TRect all{0, 0, width_, height_};
+  if (font_) font_->Draw(draw_, ink_, kMargin, kMargin, text_, all);
   const TRect& b = button_;
   XftDrawRect(draw_, &edge_, b.Left, b.Top, static_cast<unsigned>(b.Width), 1);
   XftDrawRect(draw_, &edge_, b.Left, b.Bottom() - 1, static_cast<unsigned>(b.Width), 1);
   XftDrawRect(draw_, &edge_, b.Left, b.Top, 1, static_cast<unsigned>(b.Height));
   XftDrawRect(draw_, &edge_, b.Right() - 1, b.Top, 1, static_cast<unsigned>(b.Height));
-  XGlyphInfo ok{};
-  XftTextExtentsUtf8(display_, font_, reinterpret_cast<const FcChar8*>("OK"), 2, &ok);
-  XftDrawStringUtf8(draw_, &ink_, font_, b.Left + (b.Width - ok.xOff) / 2,
-                    b.Top + (b.Height - font_->ascent - font_->descent) / 2 + font_->ascent,
-                    reinterpret_cast<const FcChar8*>("OK"), 2);
+  if (font_) {
+    font_->Draw(draw_, ink_, b.Left + (b.Width - TextWidth("OK")) / 2, b.Top + (b.Height - font_->LineHeight()) / 2,
+                "OK", all);
+  }
 }
 
 bool X11MessageBox::Key(unsigned long keysym) const {

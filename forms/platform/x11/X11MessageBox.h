@@ -7,7 +7,11 @@
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
+
+#include "X11Font.h"
 
 namespace forms {
 
@@ -25,9 +29,11 @@ class X11MessageBox {
   bool Release(int x, int y) const;
 
  private:
+  int TextWidth(std::string_view text);
+
   Display* display_;
   std::string text_;
-  XftFont* font_ = nullptr;
+  std::unique_ptr<X11Font> font_;
   XftDraw* draw_ = nullptr;
   XftColor ink_{};
   XftColor paper_{};

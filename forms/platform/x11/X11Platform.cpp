@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <bitset>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +22,7 @@
 #include <MonitorIds.h>
 #include <TickTimers.h>
 
+#include "X11Font.h"
 #include "X11Foreground.h"
 #include "X11Guard.h"
 #include "X11Keys.h"
@@ -49,39 +49,17 @@ int ServerGone(Display*) { _exit(0); }
 // A request that failed (a window gone in a race, say) is no reason to stop the clock.
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
-// An open font and the glyphs of it looked up so far. A character's glyph gives its ink box
-// (x is how far the ink starts left of the pen) and its advance (xOff); Xft advances a string
-// by the sum of its glyphs' advances. Each character is looked up in Xft once, its glyph
-// index kept for drawing too: a caption change measures and paints the same few characters
+// An open font and the cells drawn of it. A cell is a character drawn once in one colour over
+// another on a pixmap of its advance and the line's height, kept on the server: drawing the
+// character again there is a copy, which costs the server and the program far less than
+// compositing the glyph anew. A caption change measures and paints the same few characters
 // every second.
 struct Face {
-  XftFont* Font = nullptr;
-  std::array<XGlyphInfo, 256> Glyphs{};
-  std::array<FT_UInt, 256> Indices{};
-  std::bitset<256> Known;
-  std::bitset<256> InkInCell;  // the glyph's ink lies inside its cell (below)
-  // A cell is a character drawn once in one colour over another on a pixmap of its advance
-  // and the line's height, kept on the server: drawing the character again there is a copy,
-  // which costs the server and the program far less than compositing the glyph anew.
+  std::unique_ptr<X11Font> Font;
   std::map<std::tuple<unsigned char, TColor, TColor>, Pixmap> Cells;
 
-  const XGlyphInfo& Glyph(Display* display, unsigned char c) {
-    if (!Known[c]) {
-      Indices[c] = XftCharIndex(display, Font, c);
-      XGlyphInfo& ink = Glyphs[c];
-      XftGlyphExtents(display, Font, &Indices[c], 1, &ink);
-      InkInCell[c] =
-          ink.x <= 0 && ink.width - ink.x <= ink.xOff && ink.y <= Font->ascent && ink.height - ink.y <= Font->descent;
-      Known[c] = true;
-    }
-    return Glyphs[c];
-  }
-
-  int LineHeight() const { return Font->ascent + Font->descent; }
-
-  void Close(Display* display) const {
+  void FreeCells(Display* display) const {
     for (const auto& [key, cell] : Cells) XFreePixmap(display, cell);
-    XftFontClose(display, Font);
   }
 };
 
@@ -133,12 +111,15 @@ struct X11Platform::State {
   Pixmap Cell(Face& face, unsigned char c, TColor ink, TColor paper) {
     auto [it, added] = face.Cells.try_emplace({c, ink, paper}, 0);
     if (!added) return it->second;
-    const auto width = static_cast<unsigned>(std::max(face.Glyphs[c].xOff, short{1}));
-    const auto height = static_cast<unsigned>(std::max(face.LineHeight(), 1));
-    it->second = XCreatePixmap(display, root(), width, height, static_cast<unsigned>(DefaultDepth(display, screen)));
+    X11Font& font = *face.Font;
+    const int width = std::max<int>(font.Glyph(c).xOff, 1);
+    const int height = std::max(font.LineHeight(), 1);
+    it->second = XCreatePixmap(display, root(), static_cast<unsigned>(width), static_cast<unsigned>(height),
+                               static_cast<unsigned>(DefaultDepth(display, screen)));
     XftDraw* draw = XftDrawCreate(display, it->second, visual(), colormap());
-    XftDrawRect(draw, &Colour(paper), 0, 0, width, height);
-    XftDrawGlyphs(draw, &Colour(ink), face.Font, 0, face.Font->ascent, &face.Indices[c], 1);
+    XftDrawRect(draw, &Colour(paper), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    const char ch = static_cast<char>(c);
+    font.Draw(draw, Colour(ink), 0, 0, {&ch, 1}, {0, 0, width, height});
     XftDrawDestroy(draw);
     return it->second;
   }
@@ -322,17 +303,18 @@ class XftCanvas final : public Canvas {
                 static_cast<unsigned>(rect.Height));
   }
 
-  void DrawString(FontId font, int x, int y, std::string_view text, TColor color, const TRect& clip) override {
-    const auto it = state_.fonts.find(font);
+  void DrawString(FontId id, int x, int y, std::string_view text, TColor color, const TRect& clip) override {
+    const auto it = state_.fonts.find(id);
     if (it == state_.fonts.end()) return;
     Face& face = it->second;
+    X11Font& font = *face.Font;
     std::size_t first = text.size(), last = 0;
     int origin = x, firstOrigin = x;
     bool cells = Intersection(clip, plain_.Area) == clip;
     for (std::size_t i = 0; i < text.size(); ++i) {
       const auto c = static_cast<unsigned char>(text[i]);
-      const XGlyphInfo& ink = face.Glyph(state_.display, c);
-      cells = cells && face.InkInCell[c];
+      const XGlyphInfo& ink = font.Glyph(c);
+      cells = cells && font.InkInCell(c);
       const int left = origin - ink.x;
       if (left < clip.Right() && left + ink.width > clip.Left) {
         if (first == text.size()) {
@@ -349,7 +331,8 @@ class XftCanvas final : public Canvas {
     if (cells) {
       CopyCells(face, text.substr(first, last - first + 1), firstOrigin, y, color, paper, clip);
     } else {
-      Composite(face, text.substr(first, last - first + 1), firstOrigin, y, color, clip);
+      ClipTo(clip);
+      font.Draw(window_.Draw, state_.Colour(color), firstOrigin, y, text.substr(first, last - first + 1), clip);
     }
   }
 
@@ -358,33 +341,13 @@ class XftCanvas final : public Canvas {
   // as the glyphs drawn over that colour.
   void CopyCells(Face& face, std::string_view text, int x, int y, TColor ink, TColor paper, const TRect& clip) {
     for (const unsigned char c : text) {
-      const int advance = face.Glyphs[c].xOff;
-      const TRect cell = Intersection({x, y, advance, face.LineHeight()}, clip);
+      const int advance = face.Font->Glyph(c).xOff;
+      const TRect cell = Intersection({x, y, advance, face.Font->LineHeight()}, clip);
       if (!cell.IsEmpty()) {
         XCopyArea(state_.display, state_.Cell(face, c, ink, paper), window_.Id, state_.copier, cell.Left - x,
                   cell.Top - y, static_cast<unsigned>(cell.Width), static_cast<unsigned>(cell.Height), cell.Left,
                   cell.Top);
       }
-      x += advance;
-    }
-  }
-
-  // Drawn by glyph index, as measured (Xft would look each character up again), in runs as
-  // long as the buffer, each from where the one before ends. Xft places text by its
-  // baseline; the library's y is the top of the line.
-  void Composite(const Face& face, std::string_view text, int x, int y, TColor color, const TRect& clip) {
-    ClipTo(clip);
-    std::array<FT_UInt, 64> glyphs;
-    for (std::size_t i = 0; i < text.size();) {
-      std::size_t count = 0;
-      int advance = 0;
-      for (; count < glyphs.size() && i < text.size(); ++count, ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        glyphs[count] = face.Indices[c];
-        advance += face.Glyphs[c].xOff;
-      }
-      XftDrawGlyphs(window_.Draw, &state_.Colour(color), face.Font, x, y + face.Font->ascent, glyphs.data(),
-                    static_cast<int>(count));
       x += advance;
     }
   }
@@ -556,7 +519,8 @@ X11Platform::~X11Platform() {
     XDestroyWindow(s.display, w.Id);
   }
   s.guard.reset();
-  for (const auto& [id, face] : s.fonts) face.Close(s.display);
+  for (const auto& [id, face] : s.fonts) face.FreeCells(s.display);
+  s.fonts.clear();
   XFreeGC(s.display, s.copier);
   for (auto& [c, colour] : s.colours) XftColorFree(s.display, s.visual(), s.colormap(), &colour);
   XFreeCursor(s.display, s.blank);
@@ -685,21 +649,16 @@ int X11Platform::DefaultTextHeight() {
 
 FontId X11Platform::OpenFont(const FontSpec& face) {
   State& s = *state_;
-  // A negative height is the character height, which is what a pixel size means to
-  // fontconfig; fontconfig picks the nearest face it has when the named one is missing.
-  const double pixels = std::abs(face.Height);
-  XftFont* font = XftFontOpen(s.display, s.screen, XFT_FAMILY, XftTypeString, face.Name.c_str(), XFT_PIXEL_SIZE,
-                              XftTypeDouble, pixels, XFT_WEIGHT, XftTypeInteger,
-                              face.Bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, nullptr);
+  // A negative height is the character height, which is what a pixel size means to fontconfig.
   const FontId id = s.nextFont++;
-  if (font) s.fonts[id].Font = font;
+  if (auto font = X11Font::Open(s.display, face.Name, std::abs(face.Height), face.Bold)) s.fonts[id].Font = std::move(font);
   return id;
 }
 
 void X11Platform::CloseFont(FontId font) {
   State& s = *state_;
   if (auto it = s.fonts.find(font); it != s.fonts.end()) {
-    it->second.Close(s.display);
+    it->second.FreeCells(s.display);
     s.fonts.erase(it);
   }
 }
@@ -709,12 +668,12 @@ TextExtent X11Platform::MeasureText(FontId font, std::string_view text) {
   const auto it = s.fonts.find(font);
   if (it == s.fonts.end()) return {};
   // The glyphs' advances give every prefix's width too.
-  Face& face = it->second;
-  TextExtent extent{0, face.Font->ascent + face.Font->descent, {}, {}};
+  X11Font& face = *it->second.Font;
+  TextExtent extent{0, face.LineHeight(), {}, {}};
   extent.Ends.reserve(text.size());
   extent.InkStarts.reserve(text.size());
   for (const unsigned char c : text) {
-    const XGlyphInfo& info = face.Glyph(s.display, c);
+    const XGlyphInfo& info = face.Glyph(c);
     extent.InkStarts.push_back(extent.Width - info.x);
     extent.Width += info.xOff;
     extent.Ends.push_back(extent.Width);
