@@ -88,6 +88,34 @@ class TwoMonitors(clock_cases.TwoMonitors, unittest.TestCase):
                 self.assert_ends_soon_after(proc, desk, gone, "X server")
 
 
+class NoFonts(clock_cases.ClockOnDesk, unittest.TestCase):
+    """A machine where fontconfig knows no face at all, as in a minimal container."""
+
+    PROGRAM, SHOTS = PROGRAM, os.path.join(SHOTS, "no-fonts")
+
+    def test_covers_both_monitors_in_the_servers_font_and_ends_on_a_key(self):
+        conf = os.path.join(self.desk.shots_dir, "empty-fonts.conf")
+        with open(conf, "w") as f:
+            f.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n<fontconfig></fontconfig>\n')
+        log = self.PROGRAM.log(self.desk)
+        self.desk.move(*clock_cases.PARK)
+        proc = self.desk.start([PROGRAM.path], {"FONTCONFIG_FILE": conf}, log=log)
+        self.addCleanup(self.desk.end, proc)
+        for name, rect in zip(("Velumo1", "Velumo2"), self.desk.monitor_rects()):
+            window = self.desk.wait_for(lambda n=name: self.desk.window(n) or proc.poll() is not None, 20, name)
+            self.assertIsNone(proc.poll(), f"Velumo runs: {clock_cases.exit_text(proc.returncode)}; output: {log}")
+            self.desk.wait_for(lambda w=window: self.desk.opacity(w[0]) == 240, 10, f"{name} to fade in")
+            self.assertEqual(window[2], rect, f"{name} covers its monitor")
+        time.sleep(1.2)
+        shot = self.desk.screenshot("clock")
+        self.assertTrue(screen.is_teal_on_black(shot, min_teal_pixels=50), f"letters in the server's font: {shot}")
+        with open(log) as f:
+            said = f.read()
+        self.assertIn('no font for "Tahoma"', said, "one line says which font was missing")
+        self.desk.key("Shift_L")
+        self.wait_exit(proc, 5, "Velumo to end on a key")
+
+
 class OneMonitor(clock_cases.OneMonitor, unittest.TestCase):
     PROGRAM, SHOTS = PROGRAM, SHOTS
 
