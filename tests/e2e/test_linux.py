@@ -27,7 +27,7 @@ class TwoMonitors(clock_cases.TwoMonitors, unittest.TestCase):
         for where, park in (("pointer over monitor 0", clock_cases.PARK), ("pointer over monitor 1", (1700, 400))):
             with self.subTest(where):
                 proc = self.start(park=park)
-                self.settle_reference(park)
+                self.settle_reference()
                 self.assertTrue(self.desk.pointer_hidden(), f"pointer hidden with the {where}")
                 with xlib.MapWatch(self.desk.display) as watch:
                     self.desk.key("a")

@@ -478,6 +478,11 @@ void X11Platform::State::Dispatch(XEvent& event) {
       if (key.Char && Find(id)) events->KeyChar(id, *key.Char);
       break;
     }
+    case EnterNotify:
+      // Where the pointer is first seen over the window, at its map or later, is its first
+      // move, as on the other systems; moves inside it follow as MotionNotify.
+      events->MouseMove(id, event.xcrossing.x, event.xcrossing.y, PointerShift(event.xcrossing.state));
+      break;
     case MotionNotify: {
       // Only the latest position matters; older queued moves are dropped.
       while (XCheckTypedWindowEvent(display, window->Id, MotionNotify, &event)) {
@@ -568,7 +573,7 @@ WindowId X11Platform::OpenWindow(const WindowParams& params) {
   attributes.background_pixel = s.Colour(params.Color).pixel;
   attributes.cursor = s.CursorFor(params.Cursor);
   attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                          StructureNotifyMask | FocusChangeMask;
+                          EnterWindowMask | StructureNotifyMask | FocusChangeMask;
   const TRect& b = params.Bounds;
   const ::Window xid = XCreateWindow(s.display, s.root(), b.Left, b.Top, static_cast<unsigned>(std::max(b.Width, 1)),
                                      static_cast<unsigned>(std::max(b.Height, 1)), 0, CopyFromParent, InputOutput,
