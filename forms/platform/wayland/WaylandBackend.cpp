@@ -343,7 +343,11 @@ WaylandBackend::WaylandBackend() : state_(std::make_unique<State>()) {
     if (!global) missing += std::string(missing.empty() ? "" : ", ") + name;
   }
   if (!s.layerShell && !s.wmBase) missing += std::string(missing.empty() ? "" : ", ") + "a shell";
-  if (!missing.empty()) problem_ = "the Wayland compositor at " + socket + " offers no " + missing;
+  if (!missing.empty()) {
+    problem_ = "the Wayland compositor at " + socket + " offers no " + missing;
+  } else if (s.outputs->Count() == 0) {
+    problem_ = "the Wayland compositor at " + socket + " has no output to show on";
+  }
 }
 
 WaylandBackend::~WaylandBackend() {
