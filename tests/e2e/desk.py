@@ -115,7 +115,7 @@ class SideBySide:
         return rects
 
     def bounds(self):
-        return (0, 0, sum(w for w, _ in self.monitors), max(h for _, h in self.monitors))
+        return (0, 0, sum(w for w, _ in self.monitors), max((h for _, h in self.monitors), default=0))
 
 
 class Desk(SideBySide):
