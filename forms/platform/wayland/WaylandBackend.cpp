@@ -184,22 +184,27 @@ struct WaylandBackend::State final : WaylandInput::Events {
     if (box && box->Closing()) box.reset();
   }
 
+  // The surface to ask for the keyboard back: the window's that had it, or, when its output
+  // went and took its surface, another showing window's.
+  ShellSurface* Asking(WindowId holder) {
+    if (Window* w = Find(holder); w && w->Native->Shell()) return w->Native->Shell();
+    for (auto& [id, w] : windows) {
+      if (w.Native->Shell()) return w.Native->Shell();
+    }
+    return nullptr;
+  }
+
   // Where the keyboard is once the leaves and enters read so far are handled: with another
   // program's surface, it is taken back or the window gives way (KeyboardKeeper).
   void KeepKeyboard() {
     if (!input) return;
     wl_surface* focus = input->KeyboardSurface();
-    const WindowId holder = keeper.Holder();
-    // A window whose output went has no surface: another of ours asks in its place.
-    WaylandWindow* asking = nullptr;
-    for (auto& [id, w] : windows) {
-      if (w.Native->Shell() && (!asking || id == holder)) asking = w.Native.get();
-    }
-    const bool canAsk = asking && asking->Shell()->CanAskForKeyboard();
+    ShellSurface* asking = Asking(keeper.Holder());
+    const bool canAsk = asking && asking->CanAskForKeyboard();
     const KeyboardKeeper::Step step =
         keeper.Settle({IdOf(focus), IsBox(focus)}, box != nullptr, canAsk, MonotonicMicros());
     if (step.TakeBack) {
-      asking->Shell()->AskForKeyboard();
+      asking->AskForKeyboard();
       sent = true;
     }
     if (step.GiveWay && events) events->Displaced(step.GiveWay);
