@@ -21,6 +21,7 @@
 #include <TickTimers.h>
 
 #include "BoundedRoundtrip.h"
+#include "KeyboardKeeper.h"
 #include "ShellSurface.h"
 #include "WaylandFonts.h"
 #include "WaylandGuard.h"
@@ -104,6 +105,7 @@ struct WaylandBackend::State final : WaylandInput::Events {
   std::map<WindowId, Window> windows;
   WindowId nextWindow = 1;
   std::unique_ptr<WaylandMessageBox> box;
+  KeyboardKeeper keeper;
 
   TickTimers timers;
   Micros start = MonotonicMicros();
@@ -196,6 +198,32 @@ struct WaylandBackend::State final : WaylandInput::Events {
     if (box && box->Closing()) box.reset();
   }
 
+  // The surface to ask for the keyboard back: the window's that had it, or, when its output
+  // went and took its surface, another showing window's.
+  ShellSurface* Asking(WindowId holder) {
+    if (Window* w = Find(holder); w && w->Native->Shell()) return w->Native->Shell();
+    for (auto& [id, w] : windows) {
+      if (w.Native->Shell()) return w.Native->Shell();
+    }
+    return nullptr;
+  }
+
+  // Where the keyboard is once the leaves and enters read so far are handled: with another
+  // program's surface, it is taken back or the window gives way (KeyboardKeeper).
+  void KeepKeyboard() {
+    if (!input) return;
+    wl_surface* focus = input->KeyboardSurface();
+    ShellSurface* asking = Asking(keeper.Holder());
+    const bool canAsk = asking && asking->CanAskForKeyboard();
+    const KeyboardKeeper::Step step =
+        keeper.Settle({IdOf(focus), IsBox(focus)}, box != nullptr, canAsk, MonotonicMicros());
+    if (step.TakeBack) {
+      asking->AskForKeyboard();
+      sent = true;
+    }
+    if (step.GiveWay && events) events->Displaced(step.GiveWay);
+  }
+
   // Runs events, timers and paints until done() holds, sleeping in poll() in between. The
   // socket is read only when poll() says there is something to read, and flushed only when
   // something was asked of the compositor, so a timer tick that draws nothing costs no call
@@ -209,6 +237,7 @@ struct WaylandBackend::State final : WaylandInput::Events {
         sent = true;  // handlers answer some events (a configure, a ping)
         AfterEvents();
       }
+      KeepKeyboard();
       if (done()) break;
       FireTimers(done);
       if (done()) break;
@@ -261,7 +290,9 @@ struct WaylandBackend::State final : WaylandInput::Events {
   int TimeoutMs() const {
     std::optional<Micros> next = timers.NextFire();
     if (next) *next += start;
-    if (input && input->NextRepeat() && (!next || *input->NextRepeat() < *next)) next = input->NextRepeat();
+    for (const auto& due : {input ? input->NextRepeat() : std::nullopt, keeper.Due()}) {
+      if (due && (!next || *due < *next)) next = due;
+    }
     if (!next) return -1;
     const Micros wait = *next - MonotonicMicros();
     if (wait <= 0) return 0;
@@ -389,6 +420,7 @@ WindowId WaylandBackend::OpenWindow(const WindowParams& params) {
 }
 
 void WaylandBackend::DestroyWindow(WindowId window) {
+  state_->keeper.Forget(window);
   state_->windows.erase(window);
   state_->sent = true;
 }
@@ -402,6 +434,7 @@ void WaylandBackend::SetWindowVisible(WindowId window, bool visible) {
     w->Native->Show(s.outputs->For(w->Native->Bounds()));
   } else {
     w->Native->Hide();
+    s.keeper.Forget(window);
   }
   s.sent = true;
 }

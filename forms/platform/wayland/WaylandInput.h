@@ -50,6 +50,8 @@ class WaylandInput {
   WaylandInput& operator=(const WaylandInput&) = delete;
 
   wl_surface* PointerSurface() const { return pointerSurface_; }
+  // The surface of ours that has the keyboard, or nullptr when none of ours has it.
+  wl_surface* KeyboardSurface() const { return keyboardSurface_; }
   // The pointer's shape while it is over the surface it is over now.
   void ShowPointer(bool arrow);
 
