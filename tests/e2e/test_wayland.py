@@ -19,7 +19,6 @@ SHOTS = os.environ.get("VELUMO_SHOTS", os.path.join(clock_cases.ROOT, "build", "
 PARK = clock_cases.PARK
 OVERLAY = 3  # the layer-shell layer above everything, full-screen windows included
 FADED = 115  # the teal level at 240 of 255: 128 × 240 / 255, less rounding
-KEYBOARD_BURST = 1.0  # s: how long the clock asks for the keyboard back before it gives way
 
 
 def teal_level(frame, step=5):
@@ -336,7 +335,7 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
         again, _ = self.start()
         self.close_when_done(again)
 
-    def test_a_screen_locker_keeps_the_session_locked(self):
+    def test_a_screen_locker_started_over_the_clock_takes_its_place(self):
         proc, _ = self.start()
         self.fade()
         log = os.path.join(self.desk.shots_dir, "swaylock.log")
@@ -349,14 +348,10 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
         surfaces = self.desk.layer_surfaces(mark)
         self.assertEqual([s.layer for s in surfaces], [OVERLAY] * len(self.desk.outputs),
                          f"swaylock covers each output in the overlay layer: {surfaces}")
-        # sway 1.7 gives the keyboard to the earliest exclusive overlay surface, the clock's, and
-        # only moves it between the clock's own surfaces while the locker starts: the clock has
-        # lost nothing, so it runs on past its burst of asking, and the next key is its own.
-        time.sleep(2 * KEYBOARD_BURST)
-        self.assertIsNone(proc.poll(), f"the clock keeps the keyboard and runs on: "
-                                       f"{clock_cases.exit_text(proc.returncode or 0)}")
-        self.desk.key("Shift_L")
-        self.wait_exit(proc, 4, "Velumo to end after Shift, while locked")
+        # sway 1.7 leaves the keyboard with the earliest exclusive overlay surface, the clock's,
+        # and draws the locker below it; but the locker's input inhibitor takes the pointer from
+        # where it rests over the clock, and the clock gives way to it.
+        self.wait_exit(proc, 2, "Velumo to give way to the locker")
         self.assertIsNone(locker.poll(), f"swaylock locks: {log}")
         middle = [(w // 2 - 80, h // 2 - 80, 160, 160) for _, _, w, h in self.desk.monitor_rects()]
         orange = (255, 128, 0)
@@ -366,9 +361,7 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
             shot = self.shot(frame, f"locked-{output}")
             self.assertGreater(frame.count_near(orange, 8), frame.width * frame.height * 0.95,
                                f"the lock screen shows on {output} once the clock is gone: {shot}")
-        # From then on keys go to the locker: a letter typed shows its indicator.
-        self.desk.wait_for(lambda: self.desk.grab(0, middle[0]).count_near(orange, 8) == 160 * 160, 5,
-                           "swaylock's indicator to go after Shift")
+        # Keys go to the locker: a letter typed shows its indicator.
         self.desk.key("a")
         self.desk.wait_for(lambda: self.desk.grab(0, middle[0]).count_near(orange, 8) < 160 * 160 - 500, 3,
                            "swaylock's indicator after a letter")

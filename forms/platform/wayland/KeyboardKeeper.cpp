@@ -26,6 +26,12 @@ KeyboardKeeper::Step KeyboardKeeper::Settle(Place place, bool boxUp, bool canTak
   return {0, holder_};
 }
 
+KeyboardKeeper::Step KeyboardKeeper::PointerTaken(WindowId window) {
+  if (!window || gaveWay_) return {};
+  gaveWay_ = true;
+  return {0, window};
+}
+
 void KeyboardKeeper::Forget(WindowId window) {
   if (holder_ != window) return;
   holder_ = 0;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <utility>
 
 #include <DoubleClicks.h>
 #include <ExecutablePath.h>
@@ -63,6 +64,10 @@ std::string DisplayPath(wl_display* display) {
   return std::string(address.sun_path, strnlen(address.sun_path, sizeof address.sun_path));
 }
 
+// How far from a window's edge the pointer must have been for its leaving to be no move to
+// another monitor.
+constexpr int kEdge = 2;
+
 // How long the compositor may take to answer at the start, before the program tries X11.
 constexpr int kAnswerMs = 2000;
 
@@ -106,6 +111,7 @@ struct WaylandBackend::State final : WaylandInput::Events {
   WindowId nextWindow = 1;
   std::unique_ptr<WaylandMessageBox> box;
   KeyboardKeeper keeper;
+  WindowId pointerTakenFrom = 0;  // the window the pointer left from inside, in this dispatch
 
   TickTimers timers;
   Micros start = MonotonicMicros();
@@ -149,6 +155,15 @@ struct WaylandBackend::State final : WaylandInput::Events {
   }
   void PointerMoved(wl_surface* surface, int x, int y, TShiftState shift) override {
     if (const WindowId id = IdOf(surface); id && events) events->MouseMove(id, x, y, shift);
+  }
+  void PointerLeft(wl_surface* surface, int x, int y) override {
+    const WindowId id = IdOf(surface);
+    const Window* w = Find(id);
+    // A pointer that goes to another monitor leaves at an edge; one that leaves from inside
+    // was taken by another program.
+    const bool inside = w && x > kEdge && y > kEdge && x < w->Native->Bounds().Width - 1 - kEdge &&
+                        y < w->Native->Bounds().Height - 1 - kEdge;
+    pointerTakenFrom = inside ? id : 0;
   }
   void Button(wl_surface* surface, TMouseButton button, bool down, int x, int y, TShiftState shift,
               Micros time) override {
@@ -222,6 +237,19 @@ struct WaylandBackend::State final : WaylandInput::Events {
       sent = true;
     }
     if (step.GiveWay && events) events->Displaced(step.GiveWay);
+    KeepPointer();
+  }
+
+  // Where the pointer is once the leaves and enters read so far are handled: taken from where
+  // it rested over a window to another program's surface, or to none at all, the window gives
+  // way (the box, which is ours, may take it).
+  void KeepPointer() {
+    const WindowId from = std::exchange(pointerTakenFrom, 0);
+    const wl_surface* now = input->PointerSurface();
+    if (!from || box || IdOf(now) || IsBox(now)) return;
+    if (const KeyboardKeeper::Step step = keeper.PointerTaken(from); step.GiveWay && events) {
+      events->Displaced(step.GiveWay);
+    }
   }
 
   // Runs events, timers and paints until done() holds, sleeping in poll() in between. The

@@ -117,9 +117,10 @@ void WaylandInput::Enter(void* data, wl_pointer*, uint32_t serial, wl_surface* s
   self->events_.PointerEntered(surface, self->x_, self->y_, self->PointerShift());
 }
 
-void WaylandInput::Leave(void* data, wl_pointer*, uint32_t, wl_surface*) {
+void WaylandInput::Leave(void* data, wl_pointer*, uint32_t, wl_surface* surface) {
   auto* self = static_cast<WaylandInput*>(data);
   self->pointerSurface_ = nullptr;
+  self->events_.PointerLeft(surface, self->x_, self->y_);
 }
 
 void WaylandInput::Motion(void* data, wl_pointer*, uint32_t, int32_t x, int32_t y) {

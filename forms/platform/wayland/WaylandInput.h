@@ -39,6 +39,8 @@ class WaylandInput {
     virtual ~Events() = default;
     virtual void PointerEntered(wl_surface* surface, int x, int y, TShiftState shift) = 0;
     virtual void PointerMoved(wl_surface* surface, int x, int y, TShiftState shift) = 0;
+    // The pointer left the surface, last seen at x, y on it.
+    virtual void PointerLeft(wl_surface* surface, int x, int y) = 0;
     virtual void Button(wl_surface* surface, TMouseButton button, bool down, int x, int y, TShiftState shift,
                         Micros time) = 0;
     virtual void Key(wl_surface* surface, unsigned long keysym, const X11Key& key) = 0;
