@@ -57,17 +57,23 @@ def spawn(argv, env, log=None, **popen):
 
 def end(proc, grace=2.0):
     """Ends a process that spawn started, and all of its session: politely, then after grace
-    seconds for good."""
+    seconds for good. What of its session outlives it is ended for good at once: kwin_x11 may
+    crash as it ends, and its crash handler starts it again a second later."""
     if proc.poll() is None:
-        try:
-            os.killpg(proc.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
+        _signal_group(proc, signal.SIGTERM)
         try:
             proc.wait(grace)
         except subprocess.TimeoutExpired:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait(5)
+            pass
+        _signal_group(proc, signal.SIGKILL)
+        proc.wait(5)
+
+
+def _signal_group(proc, signum):
+    try:
+        os.killpg(proc.pid, signum)
+    except ProcessLookupError:
+        pass
 
 
 def read_line(stream, timeout, what):

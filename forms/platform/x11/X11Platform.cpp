@@ -450,8 +450,9 @@ void X11Platform::State::Dispatch(XEvent& event) {
     foreground->RootEvent(event, MonotonicMicros());
     return;
   }
-  if (event.type == FocusOut && (IdOf(event.xfocus.window) || (box && event.xfocus.window == box->Id()))) {
-    foreground->FocusLost(event.xfocus, MonotonicMicros());
+  // Ours, the box's, or the window the foreground follows under a grab: none other is watched.
+  if (event.type == FocusIn || event.type == FocusOut) {
+    foreground->FocusEvent(event.xfocus, MonotonicMicros());
     return;
   }
   if (box && event.xany.window == box->Id()) {
@@ -536,7 +537,10 @@ X11Platform::X11Platform() : state_(std::make_unique<State>()) {
   s.monitors = std::make_unique<X11Monitors>(s.display);
   s.guard = std::make_unique<X11Guard>(s.display);
   s.foreground = std::make_unique<X11Foreground>(
-      s.display, [&s] { return s.Mapped(); }, [&s] { return s.KeyboardWindow(); });
+      s.display, [&s] { return s.Mapped(); }, [&s] { return s.KeyboardWindow(); },
+      [&s] {
+        if (s.events && s.active) s.events->Displaced(s.active);
+      });
 }
 
 X11Platform::~X11Platform() {
