@@ -103,6 +103,32 @@ def _maybe_free(n):
     return not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}")
 
 
+def start_x_server(argv, first, start):
+    """Starts an X server on the first display number from `first` that it gets, through
+    start(argv, pass_fds) (which returns its process), and waits until it takes connections:
+    (its process, the number). Desks start side by side, so a number that looked free may be
+    taken by the time the server locks it; the server then ends without saying it is ready,
+    and the next number is tried."""
+    failed = []
+    for n in range(first, first + 200):
+        if not _maybe_free(n):
+            continue
+        ready_r, ready_w = os.pipe()
+        try:
+            proc = start([argv[0], f":{n}", "-displayfd", str(ready_w), *argv[1:]], (ready_w,))
+        finally:
+            os.close(ready_w)
+        with os.fdopen(ready_r, "rb") as ready:
+            said = read_line(ready, 10, f"X display :{n} to come up")
+        if said.strip() == str(n).encode():
+            return proc, n
+        end(proc)
+        failed.append(f":{n} exit code {proc.returncode}")
+        if len(failed) == 10:
+            break
+    raise DeskError(f"{argv[0]} did not come up on a free display number: {', '.join(failed) or 'none free'}")
+
+
 class SideBySide:
     """Monitors of the sizes in self.monitors, laid out left to right from (0, 0), in desktop
     coordinates as the programs see them."""
@@ -118,7 +144,23 @@ class SideBySide:
         return (0, 0, sum(w for w, _ in self.monitors), max(h for _, h in self.monitors))
 
 
-class Desk(SideBySide):
+class XTestUser:
+    """A user at an X display, through XTest: self.x(*argv) runs a tool on that display."""
+
+    def move(self, x, y):
+        self.x("xdotool", "mousemove", str(x), str(y))
+
+    def move_by(self, dx, dy):
+        self.x("xdotool", "mousemove_relative", "--", str(dx), str(dy))
+
+    def click(self):
+        self.x("xdotool", "click", "1")
+
+    def key(self, name):
+        self.x("xdotool", "key", name)
+
+
+class Desk(SideBySide, XTestUser):
     def __init__(self, monitors, shots_dir):
         self.monitors = list(monitors)  # [(width, height)], left to right
         self.shots_dir = shots_dir
@@ -152,29 +194,7 @@ class Desk(SideBySide):
         return self
 
     def _start_server(self, argv, env_extra, first):
-        """Starts an X server on the first display number from `first` that it gets, and waits
-        until it takes connections: (its process, the number). Desks start side by side, so a
-        number that looked free may be taken by the time the server locks it; the server then
-        ends without saying it is ready, and the next number is tried."""
-        failed = []
-        for n in range(first, first + 200):
-            if not _maybe_free(n):
-                continue
-            ready_r, ready_w = os.pipe()
-            try:
-                proc = self._start([argv[0], f":{n}", "-displayfd", str(ready_w), *argv[1:]], env_extra,
-                                   pass_fds=(ready_w,))
-            finally:
-                os.close(ready_w)
-            with os.fdopen(ready_r, "rb") as ready:
-                said = read_line(ready, 10, f"X display :{n} to come up")
-            if said.strip() == str(n).encode():
-                return proc, n
-            self.end(proc)
-            failed.append(f":{n} exit code {proc.returncode}")
-            if len(failed) == 10:
-                break
-        raise DeskError(f"{argv[0]} did not come up on a free display number: {', '.join(failed) or 'none free'}")
+        return start_x_server(argv, first, lambda argv, pass_fds: self._start(argv, env_extra, pass_fds=pass_fds))
 
     def __exit__(self, *exc):
         for proc in reversed(self._procs):
@@ -266,19 +286,6 @@ class Desk(SideBySide):
     def pointer_hidden(self):
         """True when the pointer's current image is fully transparent."""
         return _cursor_is_blank(self.display)
-
-    # A user at the desk.
-    def move(self, x, y):
-        self.x("xdotool", "mousemove", str(x), str(y))
-
-    def move_by(self, dx, dy):
-        self.x("xdotool", "mousemove_relative", "--", str(dx), str(dy))
-
-    def click(self):
-        self.x("xdotool", "click", "1")
-
-    def key(self, name):
-        self.x("xdotool", "key", name)
 
 
 class _CursorImage(ctypes.Structure):
