@@ -12,11 +12,7 @@ namespace {
 int RunOnX11() {
   const forms::BackendModule x11(forms::kX11Module, forms::kConnectX11);
   if (!x11.Backend()) {
-    if (!x11.Error().empty()) {
-      std::fprintf(stderr, "velumo: %s\n", x11.Error().c_str());
-    } else {
-      std::fputs("velumo: cannot open the X display (is DISPLAY set?)\n", stderr);
-    }
+    std::fprintf(stderr, "velumo: %s\n", x11.Error().c_str());
     return 1;
   }
   return forms::RunProgram(*x11.Backend(), Velumo);
@@ -29,13 +25,9 @@ int main() {
   if (display && *display) {
     const forms::BackendModule wayland(forms::kWaylandModule, forms::kConnectWayland);
     if (wayland.Backend()) return forms::RunProgram(*wayland.Backend(), Velumo);
-    // Without velumo-wayland.so, or without a compositor that offers what it needs, the
-    // program still shows on X (Xwayland), where keys and the fade may not reach it.
-    if (!wayland.Error().empty()) {
-      std::fprintf(stderr, "velumo: %s; trying X11\n", wayland.Error().c_str());
-    } else {
-      std::fputs("velumo: cannot use the Wayland display; trying X11\n", stderr);
-    }
+    // Without velumo-wayland.so, or without a compositor that answers and offers what it
+    // needs, the program still shows on X (Xwayland), where keys and the fade may not reach it.
+    std::fprintf(stderr, "velumo: %s; trying X11\n", wayland.Error().c_str());
   }
   return RunOnX11();
 }

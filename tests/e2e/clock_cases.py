@@ -129,11 +129,10 @@ class ClockOnDesk:
         self.assertIsNotNone(proc.poll(), f"Velumo ends within 2 s of its {server}; output: {log}")
         self.assertEqual(proc.returncode, 0, f"{exit_text(proc.returncode)}; output: {log}")
 
-    def settle_reference(self, park=PARK):
-        """Makes sure the first mouse event, which only sets the reference point, has come."""
-        time.sleep(0.3)
-        self.desk.move(park[0] + 1, park[1])
-        time.sleep(0.2)
+    def settle_reference(self):
+        """Gives the clock the time to see the pointer where it rests as its windows show over
+        it: that first sighting only sets the reference point."""
+        time.sleep(0.5)
 
     def shot(self, frame, name):
         return frame.save(os.path.join(self.desk.shots_dir, f"{name}.png"))
@@ -279,6 +278,7 @@ class TwoMonitors(ClockOnDesk):
             # what the user does, whether it ends the clock
             ("move 10 px", lambda: self.desk.move_by(10, 0), False),
             ("move 30 px", lambda: self.desk.move_by(30, 0), True),
+            ("jump 60 px", lambda: self.desk.move_by(60, 60), True),
             ("click", self.desk.click, True),
             ("Shift", lambda: self.desk.key("shift"), True),
             ("Alt", lambda: self.desk.key("alt"), True),

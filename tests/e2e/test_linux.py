@@ -4,6 +4,8 @@ import os
 import re
 import shutil
 import signal
+import socket
+import subprocess
 import tempfile
 import time
 import unittest
@@ -25,7 +27,7 @@ class TwoMonitors(clock_cases.TwoMonitors, unittest.TestCase):
         for where, park in (("pointer over monitor 0", clock_cases.PARK), ("pointer over monitor 1", (1700, 400))):
             with self.subTest(where):
                 proc = self.start(park=park)
-                self.settle_reference(park)
+                self.settle_reference()
                 self.assertTrue(self.desk.pointer_hidden(), f"pointer hidden with the {where}")
                 with xlib.MapWatch(self.desk.display) as watch:
                     self.desk.key("a")
@@ -114,6 +116,70 @@ class NoFonts(clock_cases.ClockOnDesk, unittest.TestCase):
         self.assertIn('no font for "Tahoma"', said, "one line says which font was missing")
         self.desk.key("Shift_L")
         self.wait_exit(proc, 5, "Velumo to end on a key")
+
+
+def silent_socket(path):
+    """A socket that takes connections and never answers, as a hung server's does, or that of a
+    stopped one whose socket was left behind: connections wait in its backlog."""
+    server = socket.socket(socket.AF_UNIX)
+    server.bind(path)
+    server.listen(8)
+    return server
+
+
+class SilentServers(clock_cases.ClockOnDesk, unittest.TestCase):
+    """Display servers that cannot be reached or never answer: the clock waits for none of them
+    for ever, says which one failed, and shows where it can."""
+
+    PROGRAM, SHOTS = PROGRAM, os.path.join(SHOTS, "silent-servers")
+    MONITORS = [(1024, 768)]
+
+    def scratch(self):
+        folder = tempfile.mkdtemp(prefix="velumo-silent-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        return folder
+
+    def test_a_compositor_that_never_answers_leaves_the_clock_to_x11(self):
+        runtime = self.scratch()
+        path = os.path.join(runtime, "wayland-silent")
+        self.addCleanup(silent_socket(path).close)
+        log = self.PROGRAM.log(self.desk)
+        self.desk.move(*clock_cases.PARK)
+        started = time.monotonic()
+        proc = self.desk.start([PROGRAM.path], {"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": "wayland-silent"},
+                               log=log)
+        self.addCleanup(self.desk.end, proc)
+        self.desk.wait_for(lambda: self.desk.window("Velumo1") or proc.poll() is not None, 10, "Velumo1 on X11")
+        self.assertIsNone(proc.poll(), f"Velumo runs on X11: {clock_cases.exit_text(proc.returncode)}; log: {log}")
+        self.assertLess(time.monotonic() - started, 5, "the silent compositor held it about 2 s only")
+        with open(log) as f:
+            self.assertIn(f"the Wayland compositor at {path} did not answer within 2 s; trying X11", f.read())
+        self.settle_reference()
+        self.desk.key("Shift_L")
+        self.wait_exit(proc, 5, "Velumo to end on a key")
+
+    def test_a_display_that_fails_is_named_and_ends_it_with_1(self):
+        folder = self.scratch()
+        silent_x = next(n for n in range(200, 400) if not os.path.exists(f"/tmp/.X11-unix/X{n}"))
+        x_socket = silent_socket(f"/tmp/.X11-unix/X{silent_x}")
+        self.addCleanup(os.unlink, f"/tmp/.X11-unix/X{silent_x}")
+        self.addCleanup(x_socket.close)
+        cases = [
+            # what the environment names, and what the program says of it
+            ("no X server there", {"DISPLAY": ":399"}, 'cannot open the X display ":399"'),
+            ("an X server that never answers", {"DISPLAY": f":{silent_x}"},
+             f'the X display ":{silent_x}" did not answer within 2 s'),
+            ("no compositor and no X server", {"DISPLAY": ":399", "XDG_RUNTIME_DIR": folder,
+                                               "WAYLAND_DISPLAY": "wayland-gone"},
+             f"cannot connect to the Wayland compositor at {folder}/wayland-gone; trying X11"),
+        ]
+        plain = {name: value for name, value in os.environ.items() if name != "WAYLAND_DISPLAY"}
+        for what, env, said in cases:
+            with self.subTest(what):
+                result = subprocess.run([PROGRAM.path], env=dict(plain, **env), capture_output=True, text=True,
+                                        timeout=10)
+                self.assertEqual(result.returncode, 1, f"{what}: {result.stderr!r}")
+                self.assertIn(said, result.stderr)
 
 
 class OneMonitor(clock_cases.OneMonitor, unittest.TestCase):

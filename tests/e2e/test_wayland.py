@@ -255,7 +255,7 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
         for what, park, act, ends in cases:
             with self.subTest(what):
                 proc, _ = self.start(park)
-                self.settle_reference(park)
+                self.settle_reference()
                 act()
                 if ends:
                     self.wait_exit(proc, 4, f"Velumo to end after {what}")
@@ -294,7 +294,7 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
         has ended: ([the light area of each grab, or None], a screenshot of the first grab)."""
         proc, _ = self.start(park)
         self.fade()
-        self.settle_reference(park)
+        self.settle_reference()
         self.desk.key("a")
         frames = []
         while proc.poll() is None and len(frames) < 100:

@@ -51,7 +51,9 @@ BackendModule::BackendModule(const char* file, const char* connect) {
     error_ = dlerror();
     return;
   }
-  backend_.reset(entry());
+  std::string problem;
+  backend_.reset(entry(problem));
+  if (!backend_) error_ = problem;
 }
 
 BackendModule::~BackendModule() = default;

@@ -22,8 +22,8 @@ class BackendModule {
   BackendModule(const BackendModule&) = delete;
   BackendModule& operator=(const BackendModule&) = delete;
 
-  // The backend, or nullptr when the module could not be loaded (Error() says why) or found
-  // no display server it could use.
+  // The backend, or nullptr when the module could not be loaded or found no display server it
+  // could use; Error() then says why.
   Platform* Backend() const { return backend_.get(); }
   const std::string& Error() const { return error_; }
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -19,6 +20,7 @@
 #include <MonitorIds.h>
 #include <TickTimers.h>
 
+#include "BoundedRoundtrip.h"
 #include "ShellSurface.h"
 #include "WaylandFonts.h"
 #include "WaylandGuard.h"
@@ -58,6 +60,18 @@ std::string DisplayPath(wl_display* display) {
     return {};
   }
   return std::string(address.sun_path, strnlen(address.sun_path, sizeof address.sun_path));
+}
+
+// How long the compositor may take to answer at the start, before the program tries X11.
+constexpr int kAnswerMs = 2000;
+
+// The socket $WAYLAND_DISPLAY names, as libwayland finds it, for a message.
+std::string NamedSocket() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!name || !*name) name = "wayland-0";
+  if (*name == '/' || !runtime) return name;
+  return std::string(runtime) + "/" + name;
 }
 
 void Ping(void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }
@@ -298,17 +312,42 @@ void WaylandBackend::State::Global(void* data, wl_registry* registry, uint32_t n
 
 WaylandBackend::WaylandBackend() : state_(std::make_unique<State>()) {
   State& s = *state_;
-  if (!s.display) return;
-  s.guard = std::make_unique<WaylandGuard>(DisplayPath(s.display));
+  if (!s.display) {
+    problem_ = "cannot connect to the Wayland compositor at " + NamedSocket();
+    return;
+  }
+  const std::string socket = DisplayPath(s.display);
+  s.guard = std::make_unique<WaylandGuard>(socket);
   static const wl_registry_listener listener{State::Global, State::GlobalRemove};
   s.registry = wl_display_get_registry(s.display);
   wl_registry_add_listener(s.registry, &listener, &s);
   // The globals first, then what they tell of themselves: every output's place and size is
   // known before the program asks for the monitors.
-  if (wl_display_roundtrip(s.display) < 0) return;
+  const auto silent = "the Wayland compositor at " + socket + " did not answer within " +
+                      std::to_string(kAnswerMs / 1000) + " s";
+  if (!RoundtripWithin(s.display, kAnswerMs)) {
+    problem_ = silent;
+    return;
+  }
   if (s.xdgOutputs) s.outputs->UseXdgOutputs(s.xdgOutputs);
   if (s.seat && s.compositor && s.shm) s.input = std::make_unique<WaylandInput>(s.seat, s.compositor, s.shm, s);
-  wl_display_roundtrip(s.display);
+  if (!RoundtripWithin(s.display, kAnswerMs)) {
+    problem_ = silent;
+    return;
+  }
+  std::string missing;
+  for (const auto& [global, name] : {std::pair<const void*, const char*>{s.compositor, "wl_compositor"},
+                                     {s.subcompositor, "wl_subcompositor"},
+                                     {s.shm, "wl_shm"},
+                                     {s.viewporter, "wp_viewporter"}}) {
+    if (!global) missing += std::string(missing.empty() ? "" : ", ") + name;
+  }
+  if (!s.layerShell && !s.wmBase) missing += std::string(missing.empty() ? "" : ", ") + "a shell";
+  if (!missing.empty()) {
+    problem_ = "the Wayland compositor at " + socket + " offers no " + missing;
+  } else if (s.outputs->Count() == 0) {
+    problem_ = "the Wayland compositor at " + socket + " has no output to show on";
+  }
 }
 
 WaylandBackend::~WaylandBackend() {
@@ -336,10 +375,6 @@ WaylandBackend::~WaylandBackend() {
   wl_display_disconnect(s.display);
 }
 
-bool WaylandBackend::Connected() const {
-  const State& s = *state_;
-  return s.display && s.compositor && s.subcompositor && s.shm && s.viewporter && (s.layerShell || s.wmBase);
-}
 
 void WaylandBackend::SetEventSink(PlatformEvents* sink) { state_->events = sink; }
 

@@ -11,16 +11,18 @@
 #include <forms/Platform.h>
 
 #include <memory>
+#include <string>
 
 namespace forms {
 
 class WaylandBackend final : public Platform {
  public:
-  // Connects to the compositor named by $WAYLAND_DISPLAY; Connected() tells whether that
-  // worked and the compositor has what the backend needs (shm, sub-surfaces, viewports, a shell).
+  // Connects to the compositor named by $WAYLAND_DISPLAY. Problem() says what failed, if that
+  // did not work, or the compositor did not answer in time, or it lacks what the backend needs
+  // (shm, sub-surfaces, viewports, a shell); empty when the backend can be used.
   WaylandBackend();
   ~WaylandBackend() override;
-  bool Connected() const;
+  const std::string& Problem() const { return problem_; }
 
   void SetEventSink(PlatformEvents* sink) override;
   WindowId OpenWindow(const WindowParams& params) override;
@@ -54,6 +56,7 @@ class WaylandBackend final : public Platform {
 
  private:
   std::unique_ptr<State> state_;
+  std::string problem_;
 };
 
 }  // namespace forms

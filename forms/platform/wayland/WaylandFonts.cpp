@@ -5,9 +5,13 @@
 #include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 
+#include <dirent.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace forms {
 
@@ -50,6 +54,35 @@ FT_Int32 LoadFlagsOf(FcPattern* match) {
   return flags;
 }
 
+// Where fontconfig has no face at all (a minimal container, a broken font setup), the first
+// font file under the system's font folders that FreeType reads, a bold one first where bold
+// is asked for; empty for none.
+std::string LoadableFontFile(FT_Library library, const std::string& folder, bool bold, int depth = 0) {
+  DIR* dir = depth < 6 ? opendir(folder.c_str()) : nullptr;
+  if (!dir) return {};
+  std::string found, plain;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = folder + "/" + name;
+    std::string file;
+    if (entry->d_type == DT_DIR) {
+      file = LoadableFontFile(library, path, bold, depth + 1);
+    } else if (FT_Face face = nullptr; FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+      if (FT_IS_SCALABLE(face)) file = path;
+      FT_Done_Face(face);
+    }
+    if (file.empty()) continue;
+    if (!bold || file.find("Bold") != std::string::npos) {
+      found = file;
+      break;
+    }
+    if (plain.empty()) plain = file;
+  }
+  closedir(dir);
+  return found.empty() ? plain : found;
+}
+
 int Floor26(FT_Pos v) { return static_cast<int>(std::floor(v / 64.0)); }
 int Ceil26(FT_Pos v) { return static_cast<int>(std::ceil(v / 64.0)); }
 
@@ -67,23 +100,36 @@ FontId WaylandFonts::Open(const FontSpec& wanted) {
   if (!library_) return id;
   lookedUp_ = true;
   FcPattern* match = Match(wanted);
-  if (!match) return id;
   FcChar8* file = nullptr;
   int index = 0;
   double pixels = std::abs(wanted.Height);
-  FcPatternGetString(match, FC_FILE, 0, &file);
-  FcPatternGetInteger(match, FC_INDEX, 0, &index);
-  FcPatternGetDouble(match, FC_PIXEL_SIZE, 0, &pixels);
+  if (match) {
+    FcPatternGetString(match, FC_FILE, 0, &file);
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    FcPatternGetDouble(match, FC_PIXEL_SIZE, 0, &pixels);
+  }
   FT_Face font = nullptr;
   if (!file || FT_New_Face(library_, reinterpret_cast<const char*>(file), index, &font) != 0) {
-    FcPatternDestroy(match);
-    return id;
+    if (match) FcPatternDestroy(match);
+    match = nullptr;
+    std::string fallback;
+    for (const char* folder : {"/usr/share/fonts", "/usr/local/share/fonts"}) {
+      if (fallback.empty()) fallback = LoadableFontFile(library_, folder, wanted.Bold);
+    }
+    std::fprintf(stderr, "velumo: fontconfig has no font for \"%s\" at %d pixels; %s%s\n", wanted.Name.c_str(),
+                 static_cast<int>(pixels), fallback.empty() ? "no font file to draw in either: no letters" : "drawing in ",
+                 fallback.c_str());
+    if (fallback.empty() || FT_New_Face(library_, fallback.c_str(), 0, &font) != 0) return id;
   }
   Face& face = faces_[id];
   face.Font = font;
-  face.LoadFlags = LoadFlagsOf(match);
-  face.Embolden = BoolOf(match, FC_EMBOLDEN, false);
-  FcPatternDestroy(match);
+  if (match) {
+    face.LoadFlags = LoadFlagsOf(match);
+    face.Embolden = BoolOf(match, FC_EMBOLDEN, false);
+    FcPatternDestroy(match);
+  } else {
+    face.LoadFlags = FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT;
+  }
   FT_Set_Char_Size(font, 0, static_cast<FT_F26Dot6>(std::lround(pixels * 64)), 72, 72);
   // The line's metrics as the size has them, whole pixels: the same for every glyph.
   face.Ascent = Ceil26(font->size->metrics.ascender);

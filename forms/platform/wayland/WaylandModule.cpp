@@ -2,10 +2,12 @@
 #include <BackendModules.h>
 
 #include <memory>
+#include <string>
 
 #include "WaylandBackend.h"
 
-extern "C" __attribute__((visibility("default"))) forms::Platform* VelumoConnectWayland() {
+extern "C" __attribute__((visibility("default"))) forms::Platform* VelumoConnectWayland(std::string& problem) {
   auto backend = std::make_unique<forms::WaylandBackend>();
-  return backend->Connected() ? backend.release() : nullptr;
+  problem = backend->Problem();
+  return problem.empty() ? backend.release() : nullptr;
 }

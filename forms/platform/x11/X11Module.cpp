@@ -2,10 +2,12 @@
 #include <BackendModules.h>
 
 #include <memory>
+#include <string>
 
 #include "X11Platform.h"
 
-extern "C" __attribute__((visibility("default"))) forms::Platform* VelumoConnectX11() {
+extern "C" __attribute__((visibility("default"))) forms::Platform* VelumoConnectX11(std::string& problem) {
   auto backend = std::make_unique<forms::X11Platform>();
-  return backend->Connected() ? backend.release() : nullptr;
+  problem = backend->Problem();
+  return problem.empty() ? backend.release() : nullptr;
 }

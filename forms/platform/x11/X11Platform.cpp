@@ -6,12 +6,15 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <tuple>
@@ -49,6 +52,27 @@ int ServerGone(Display*) { _exit(0); }
 // A request that failed (a window gone in a race, say) is no reason to stop the clock.
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
+// XOpenDisplay waits for the server's first answer without a limit: a server that accepts the
+// connection and never answers (hung, or a stale socket) would hold the program, and an idle
+// daemon waiting for it, for ever. Past the limit the program says so and ends.
+char silentServer[160];
+void ServerSilent(int) {
+  [[maybe_unused]] const auto written = write(STDERR_FILENO, silentServer, strlen(silentServer));
+  _exit(1);
+}
+Display* OpenDisplayWithin(unsigned seconds) {
+  std::snprintf(silentServer, sizeof silentServer, "velumo: the X display \"%s\" did not answer within %u s\n",
+                XDisplayName(nullptr), seconds);
+  struct sigaction silent {}, before {};
+  silent.sa_handler = ServerSilent;
+  sigaction(SIGALRM, &silent, &before);
+  alarm(seconds);
+  Display* display = XOpenDisplay(nullptr);
+  alarm(0);
+  sigaction(SIGALRM, &before, nullptr);
+  return display;
+}
+
 // An open font and the cells drawn of it. A cell is a character drawn once in one colour over
 // another on a pixmap of its advance and the line's height, kept on the server: drawing the
 // character again there is a copy, which costs the server and the program far less than
@@ -76,7 +100,7 @@ struct Window {
 }  // namespace
 
 struct X11Platform::State {
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = OpenDisplayWithin(2);
   int screen = display ? DefaultScreen(display) : 0;
   PlatformEvents* events = nullptr;
   bool quit = false;
@@ -454,6 +478,11 @@ void X11Platform::State::Dispatch(XEvent& event) {
       if (key.Char && Find(id)) events->KeyChar(id, *key.Char);
       break;
     }
+    case EnterNotify:
+      // Where the pointer is first seen over the window, at its map or later, is its first
+      // move, as on the other systems; moves inside it follow as MotionNotify.
+      events->MouseMove(id, event.xcrossing.x, event.xcrossing.y, PointerShift(event.xcrossing.state));
+      break;
     case MotionNotify: {
       // Only the latest position matters; older queued moves are dropped.
       while (XCheckTypedWindowEvent(display, window->Id, MotionNotify, &event)) {
@@ -528,7 +557,11 @@ X11Platform::~X11Platform() {
   XCloseDisplay(s.display);
 }
 
-bool X11Platform::Connected() const { return state_->display != nullptr; }
+std::string X11Platform::Problem() const {
+  if (state_->display) return {};
+  const std::string name = XDisplayName(nullptr);
+  return name.empty() ? "cannot open the X display: DISPLAY is not set" : "cannot open the X display \"" + name + "\"";
+}
 
 void X11Platform::SetEventSink(PlatformEvents* sink) { state_->events = sink; }
 
@@ -540,7 +573,7 @@ WindowId X11Platform::OpenWindow(const WindowParams& params) {
   attributes.background_pixel = s.Colour(params.Color).pixel;
   attributes.cursor = s.CursorFor(params.Cursor);
   attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                          StructureNotifyMask | FocusChangeMask;
+                          EnterWindowMask | StructureNotifyMask | FocusChangeMask;
   const TRect& b = params.Bounds;
   const ::Window xid = XCreateWindow(s.display, s.root(), b.Left, b.Top, static_cast<unsigned>(std::max(b.Width, 1)),
                                      static_cast<unsigned>(std::max(b.Height, 1)), 0, CopyFromParent, InputOutput,

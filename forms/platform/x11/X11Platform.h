@@ -8,15 +8,17 @@
 #include <forms/Platform.h>
 
 #include <memory>
+#include <string>
 
 namespace forms {
 
 class X11Platform final : public Platform {
  public:
-  // Connects to the display named by $DISPLAY; Connected() tells whether that worked.
+  // Connects to the display named by $DISPLAY; Problem() says what failed, if that did not
+  // work, and is empty when the backend can be used.
   X11Platform();
   ~X11Platform() override;
-  bool Connected() const;
+  std::string Problem() const;
 
   void SetEventSink(PlatformEvents* sink) override;
   WindowId OpenWindow(const WindowParams& params) override;
