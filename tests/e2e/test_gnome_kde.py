@@ -89,6 +89,7 @@ class OnNestedDesk(clock_cases.ClockOnDesk):
         if proc.poll() is not None:
             self.wait_exit(proc, 0, "Velumo to give way")
             self.desk.wait_for(self.shows_a_window, 5, "the window opened later to show once the clock has given way")
+            self.desk.screenshot("given-way")
         else:
             for i, frame in enumerate(self.desk.grab_all()):
                 self.assertEqual(screen.foreign_pixels(frame), 0,
@@ -109,6 +110,9 @@ class OnNestedDesk(clock_cases.ClockOnDesk):
         ]
         for what, act, ends in cases:
             with self.subTest(what):
+                if not ends and not self.desk.ENTER_EXACT:
+                    self.skipTest(f"{self.desk.NAME} takes the clock's first sighting of the pointer, its reference, "
+                                  "from a place it is not: any move ends the clock")
                 proc = self.start()
                 self.settle_reference()
                 act()

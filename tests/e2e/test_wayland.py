@@ -179,7 +179,8 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
             after = frames[i][-1]
             after_shot = self.shot(after, f"after-fade-in-{output}")
             self.assertGreaterEqual(after.count_near(clock_cases.TEAL, 20), 500, f"{output} shows the clock: {after_shot}")
-            self.assertEqual(screen.foreign_pixels(after), 0, f"{output} shows only the clock, above its window: {after_shot}")
+            self.assertEqual(screen.foreign_pixels(after), 0,
+                             f"{output} shows only the clock, above its window: {after_shot}")
             # Grabs before the surface is first drawn show the window alone; they say nothing.
             fading = [f for f in frames[i] if 10 <= screen.teal_level(f) <= screen.FADED - 20]
             levels = [screen.teal_level(f) for f in frames[i]]
