@@ -30,11 +30,8 @@ _started = []
 
 def _end_started(signum, frame):
     for proc in _started:
-        if proc.poll() is None:
-            try:
-                os.killpg(proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+        if proc.poll() is None or _group_runs(proc.pid):
+            _signal_group(proc.pid, signal.SIGKILL)
     os._exit(128 + signum)
 
 
@@ -55,19 +52,42 @@ def spawn(argv, env, log=None, **popen):
     return proc
 
 
+def _group_runs(pgid):
+    """Whether a process of the group is running: a member may outlive its leader (mutter the
+    dbus-run-session it runs under). Zombies do not count: no one may reap them here."""
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                state, _, pgrp = f.read().rsplit(")", 1)[1].split()[:3]
+        except (OSError, IndexError):
+            continue
+        if int(pgrp) == pgid and state != "Z":
+            return True
+    return False
+
+
+def _signal_group(pgid, signum):
+    try:
+        os.killpg(pgid, signum)
+    except ProcessLookupError:
+        pass
+
+
 def end(proc, grace=2.0):
     """Ends a process that spawn started, and all of its session: politely, then after grace
     seconds for good."""
-    if proc.poll() is None:
-        try:
-            os.killpg(proc.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        try:
-            proc.wait(grace)
-        except subprocess.TimeoutExpired:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait(5)
+    def running():
+        return proc.poll() is None or _group_runs(proc.pid)
+
+    if not running():
+        return
+    _signal_group(proc.pid, signal.SIGTERM)
+    deadline = time.monotonic() + grace
+    while running() and time.monotonic() < deadline:
+        time.sleep(0.02)
+    if running():
+        _signal_group(proc.pid, signal.SIGKILL)
+        proc.wait(5)
 
 
 def read_line(stream, timeout, what):

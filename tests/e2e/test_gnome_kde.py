@@ -37,10 +37,10 @@ class OnNestedDesk(clock_cases.ClockOnDesk):
     def open_desk(cls):
         return cls.DESK(cls.SHOTS).__enter__()
 
-    def start(self, park=PARK):
-        """Starts the clock with the pointer resting at park; returns its process once each
+    def start(self):
+        """Starts the clock with the pointer resting at PARK; returns its process once each
         output shows its teal."""
-        self.desk.move(*park)
+        self.desk.move(*PARK)
         proc = self.PROGRAM.start(self.desk)
         self.addCleanup(self.desk.end, proc)
         self.desk.wait_for(lambda: proc.poll() is not None or all(screen.teal_level(f) > 10
