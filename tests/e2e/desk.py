@@ -161,7 +161,7 @@ class SideBySide:
         return rects
 
     def bounds(self):
-        return (0, 0, sum(w for w, _ in self.monitors), max(h for _, h in self.monitors))
+        return (0, 0, sum(w for w, _ in self.monitors), max((h for _, h in self.monitors), default=0))
 
 
 class XTestUser:

@@ -344,6 +344,40 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
             self.assertGreater(frame.count_near((255, 128, 0), 8), frame.width * frame.height * 0.95,
                                f"the lock screen shows on {output} once the clock is gone: {shot}")
 
+    def test_swayidle_starts_it_whenever_the_desk_is_idle(self):
+        ended = os.path.join(self.desk.shots_dir, "swayidle-exits.log")
+        if os.path.exists(ended):
+            os.remove(ended)
+
+        def exits():
+            if not os.path.exists(ended):
+                return []
+            with open(ended) as f:
+                return f.read().split()
+
+        idle = self.desk.start(["swayidle", "-w", "timeout", "2", f'"{self.PROGRAM.path}"; echo $? >> "{ended}"'],
+                               log=os.path.join(self.desk.shots_dir, "swayidle.log"))
+        self.addCleanup(self.desk.end, idle)
+        for cycle in range(3):
+            mark = self.desk.log_mark()
+            self.desk.wait_for(lambda: len(self.desk.layer_surfaces(mark)) >= len(self.desk.outputs), 15,
+                               f"the clock to show after 2 s of idleness, time {cycle + 1}")
+            time.sleep(0.5)
+            self.desk.key("Shift_L")
+            self.desk.wait_for(lambda: len(exits()) > cycle, 5, f"the clock to end on a key, time {cycle + 1}")
+        self.assertEqual(exits(), ["0", "0", "0"], "each clock ended with 0")
+
+    def test_a_compositor_with_no_output_is_said_and_ends_it_with_1(self):
+        with SwayDesk([], os.path.join(self.SHOTS, "no-output"), None) as desk:
+            log = os.path.join(desk.shots_dir, "velumo.log")
+            proc = desk.start([self.PROGRAM.path], {"DISPLAY": ":399"}, log=log)
+            desk.wait_for(lambda: proc.poll() is not None, 10, "Velumo to end")
+        self.assertEqual(proc.returncode, 1, clock_cases.exit_text(proc.returncode))
+        with open(log) as f:
+            said = f.read()
+        self.assertIn("has no output to show on; trying X11", said)
+        self.assertIn('cannot open the X display ":399"', said)
+
     def test_ends_when_sway_goes(self):
         cases = [
             # whether the clock has finished fading in when sway dies

@@ -205,9 +205,10 @@ class SwayDesk(_Compositor, SideBySide):
         if self.compositor.poll() is not None:
             raise DeskError(f"sway ended (exit code {self.compositor.returncode}); log: {self.log}")
         self._open_xwayland(home)
-        self.input = WlInput(self.wl_input_path, self.bounds()[2:], self.env(),
-                             os.path.join(self.shots_dir, "wl-input.log"))
-        self._procs.append(self.input.proc)
+        if self.wl_input_path:  # a desk with no output has no place for a pointer
+            self.input = WlInput(self.wl_input_path, self.bounds()[2:], self.env(),
+                                 os.path.join(self.shots_dir, "wl-input.log"))
+            self._procs.append(self.input.proc)
 
     def _ipc_socket(self):
         found = [n for n in os.listdir(self.runtime) if n.startswith("sway-ipc.")]
