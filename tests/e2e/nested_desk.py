@@ -35,7 +35,7 @@ class _Nested(_Compositor, SideBySide, XTestUser):
         home = os.path.join(self._root, "home")
         os.mkdir(home)
         w, h = self.bounds()[2:]
-        _, n = start_x_server(["Xvfb", "-screen", "0", f"{w}x{h + 32}x24", "-nolisten", "tcp", "-noreset"],
+        _, n = start_x_server(["Xvfb", "-screen", "0", f"{w}x{h}x24", "-nolisten", "tcp", "-noreset"],
                               self.HOST_DISPLAYS, lambda argv, fds: self._spawn(argv, {"PATH": "/usr/bin:/bin"},
                                                                                 pass_fds=fds))
         self.host = f":{n}"
