@@ -18,23 +18,6 @@ WL_INPUT = os.environ.get("VELUMO_WL_INPUT", os.path.join(os.path.dirname(PROGRA
 SHOTS = os.environ.get("VELUMO_SHOTS", os.path.join(clock_cases.ROOT, "build", "e2e", "wayland"))
 PARK = clock_cases.PARK
 OVERLAY = 3  # the layer-shell layer above everything, full-screen windows included
-FADED = 115  # the teal level at 240 of 255: 128 × 240 / 255, less rounding
-
-
-def teal_level(frame, step=5):
-    """How strongly the brightest teal shows, whatever lies below it: the most by which a
-    pixel's green and blue, about equal, exceed its red, from every step-th pixel. Teal letters
-    over anything grey or white at alpha a of 255 give 128 × a / 255; grey and white themselves
-    give nothing, and neither do sway's blue window decorations, whose green and blue differ."""
-    rgb = frame.rgb
-    return max(map(lambda r, g, b: min(g, b) - r if abs(g - b) <= 16 else 0,
-                   rgb[0::3 * step], rgb[1::3 * step], rgb[2::3 * step]), default=0)
-
-
-def foreign_pixels(frame):
-    """Pixels that are not the clock's, as light as a window's own colours: every channel 65
-    or more. Through the clock's 15 of 255 of transparency a white window gives 15."""
-    return frame.count_near((160, 160, 160), 95)
 
 
 def light_area(frame, ignore=None, least=150):
@@ -129,11 +112,11 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
         while time.monotonic() < deadline:
             for i, grabbed in enumerate(self.desk.grab_all()):
                 frames[i].append(grabbed)
-            if faded_at is None and all(teal_level(f[-1]) >= FADED for f in frames):
+            if faded_at is None and all(screen.teal_level(f[-1]) >= screen.FADED for f in frames):
                 faded_at = time.monotonic()
             if faded_at and time.monotonic() > faded_at + 0.3:  # past the swap from the brand text to the clock
                 return frames
-        levels = [[teal_level(f) for f in output] for output in frames]
+        levels = [[screen.teal_level(f) for f in output] for output in frames]
         self.fail(f"the outputs did not reach the full teal within {timeout} s; teal levels: {levels}; "
                   f"screenshots: {self.desk.screenshot('fade-timeout')}")
 
@@ -176,7 +159,7 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
 
     def test_covers_both_outputs_above_earlier_windows_and_fades_in_over_them(self):
         logs = self.open_windows()
-        if not all(foreign_pixels(f) > f.width * f.height // 2 for f in self.desk.grab_all()):
+        if not all(screen.foreign_pixels(f) > f.width * f.height // 2 for f in self.desk.grab_all()):
             self.fail(f"each output shows its white window first: {self.desk.screenshot('before')}")
         record = self.PROGRAM.log(self.desk)
         if os.path.exists(record):
@@ -196,10 +179,11 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
             after = frames[i][-1]
             after_shot = self.shot(after, f"after-fade-in-{output}")
             self.assertGreaterEqual(after.count_near(clock_cases.TEAL, 20), 500, f"{output} shows the clock: {after_shot}")
-            self.assertEqual(foreign_pixels(after), 0, f"{output} shows only the clock, above its window: {after_shot}")
+            self.assertEqual(screen.foreign_pixels(after), 0,
+                             f"{output} shows only the clock, above its window: {after_shot}")
             # Grabs before the surface is first drawn show the window alone; they say nothing.
-            fading = [f for f in frames[i] if 10 <= teal_level(f) <= FADED - 20]
-            levels = [teal_level(f) for f in frames[i]]
+            fading = [f for f in frames[i] if 10 <= screen.teal_level(f) <= screen.FADED - 20]
+            levels = [screen.teal_level(f) for f in frames[i]]
             self.assertTrue(fading, f"{output} shows the letters fainter while fading in; teal levels {levels}")
             during = max(fading, key=lambda f: f.mean())
             during_shot = self.shot(during, f"during-fade-in-{output}")
@@ -215,7 +199,7 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
         time.sleep(0.5)
         for i, frame in enumerate(self.desk.grab_all()):
             shot = self.shot(frame, f"later-window-{self.desk.outputs[i]}")
-            self.assertEqual(foreign_pixels(frame), 0, f"the clock stays above a window opened later: {shot}")
+            self.assertEqual(screen.foreign_pixels(frame), 0, f"the clock stays above a window opened later: {shot}")
         self.desk.key("Shift_L")
         self.wait_exit(proc, 4, "Velumo to end after Shift")
         for log in logs + [later]:
@@ -232,7 +216,7 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
         frames = self.fade()
         for i, output in enumerate(self.desk.outputs):
             # The last grab with the brand text: the fade's last, before the swap to the clock.
-            fading = [f for f in frames[i] if 10 <= teal_level(f) < FADED]
+            fading = [f for f in frames[i] if 10 <= screen.teal_level(f) < screen.FADED]
             self.assertTrue(fading, f"{output} was grabbed while fading in")
             shot = self.shot(fading[-1], f"fade-in-{output}")
             text = screen.read_text(shot, shot.replace(".png", "-ocr.png"))
@@ -415,7 +399,7 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
                 desk.wait_for(lambda: proc.poll() is not None or desk.layer_surfaces(mark), 20,
                               "a layer-shell surface in sway's log")
                 if faded:
-                    desk.wait_for(lambda: teal_level(desk.grab(0)) >= FADED, 10, "the fade-in to end")
+                    desk.wait_for(lambda: screen.teal_level(desk.grab(0)) >= screen.FADED, 10, "the fade-in to end")
                     time.sleep(1.2)  # a clock tick or two
                 desk.kill()
                 gone = time.monotonic()
@@ -437,13 +421,13 @@ class OnWeston(clock_cases.ClockOnDesk, unittest.TestCase):
         proc = self.PROGRAM.start(self.desk)
         self.addCleanup(self.desk.end, proc)
         frames, deadline = [], time.monotonic() + 15
-        while time.monotonic() < deadline and not (frames and teal_level(frames[-1]) >= FADED):
+        while time.monotonic() < deadline and not (frames and screen.teal_level(frames[-1]) >= screen.FADED):
             frames.append(self.desk.grab())
             self.assertIsNone(proc.poll(), f"Velumo runs: {clock_cases.exit_text(proc.returncode)}; "
                                            f"output: {self.PROGRAM.log(self.desk)}")
-        levels = [teal_level(f) for f in frames]
-        self.assertGreaterEqual(levels[-1], FADED, f"the clock fades in to the full teal; teal levels {levels}")
-        self.assertTrue([f for f in frames if 10 <= teal_level(f) <= FADED - 20],
+        levels = [screen.teal_level(f) for f in frames]
+        self.assertGreaterEqual(levels[-1], screen.FADED, f"the clock fades in to the full teal; teal levels {levels}")
+        self.assertTrue([f for f in frames if 10 <= screen.teal_level(f) <= screen.FADED - 20],
                         f"the letters show fainter while fading in; teal levels {levels}")
         self.assertTrue(all(b >= a - 2 for a, b in zip(levels, levels[1:])),
                         f"the letters only grow stronger; teal levels {levels}")
@@ -457,7 +441,7 @@ class OnWeston(clock_cases.ClockOnDesk, unittest.TestCase):
                          f"one translucent toplevel covers the output; views: {views}")
         time.sleep(0.3)  # the swap to the clock follows the last step
         after = self.desk.grab()
-        self.assertEqual(foreign_pixels(after), 0,
+        self.assertEqual(screen.foreign_pixels(after), 0,
                          f"the clock covers the white desktop: {self.shot(after, 'after-fade-in')}")
         self.assert_shows_now(lambda: [self.desk.grab()], "clock")
         self.assertIsNone(proc.poll(), "the clock runs on")

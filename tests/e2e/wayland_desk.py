@@ -79,8 +79,10 @@ class WlInput:
 
 
 class _Compositor:
-    """What both desks share: a private runtime folder, the compositor's log, the programs
+    """What the desks share: a private runtime folder, the compositor's log, the programs
     started on it, screenshots and waits."""
+
+    SOCKET = "wayland-1"  # in the private runtime folder
 
     def __init__(self, shots_dir):
         self.shots_dir = shots_dir
@@ -158,6 +160,9 @@ class _Compositor:
         self.wait_for(lambda: self.compositor.poll() is not None or self._socket(), 15, f"{what}'s socket")
         if self.compositor.poll() is not None:
             raise DeskError(f"{what} ended at once (exit code {self.compositor.returncode}); log: {self.log}")
+
+    def _session_env(self):
+        return {"XDG_RUNTIME_DIR": self.runtime, "WAYLAND_DISPLAY": self.SOCKET}
 
     def _socket(self):
         found = [n for n in os.listdir(self.runtime) if re.fullmatch(r"wayland-\d+", n)]
@@ -358,15 +363,12 @@ class WestonDesk(_Compositor):
         # --debug: for the screenshooter, which speaks a debugging protocol.
         self.compositor = self._spawn(["weston", "--backend=headless-backend.so", "--use-pixman",
                                        f"--width={self.size[0]}", f"--height={self.size[1]}", f"--config={config}",
-                                       "--debug", "--socket=wayland-1", f"--log={self.log}"], env)
+                                       "--debug", f"--socket={self.SOCKET}", f"--log={self.log}"], env)
         self._wait_for_socket("weston")
         self.wait_for(lambda: self.compositor.poll() is not None or self._shows_white(), 15,
                       "weston's desktop shell to draw its white background")
         if self.compositor.poll() is not None:
             raise DeskError(f"weston ended (exit code {self.compositor.returncode}); log: {self.log}")
-
-    def _session_env(self):
-        return {"XDG_RUNTIME_DIR": self.runtime, "WAYLAND_DISPLAY": "wayland-1"}
 
     def _shoot(self):
         """A screenshot of the output, as a PNG file in a folder of its own (the screenshooter
