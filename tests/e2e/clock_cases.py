@@ -171,7 +171,7 @@ class ClockOnDesk:
                         f"screenshot: {self.desk.screenshot('fade-timeout')}")
 
 
-INK_AT_96 = 97  # the ink height of the clock's digits at 96 dpi (Tahoma bold, 133 pixels), as ink_bands measures it
+INK_AT_96 = 98  # the ink height of the clock's digits at 96 dpi as ink_bands measures it: 97 under Wine, 99 with Xft
 
 
 class Scaled(ClockOnDesk):
