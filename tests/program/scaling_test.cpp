@@ -1,8 +1,7 @@
 // Desks whose monitors have different scales: each form draws its labels at its own monitor's
 // scale, relocation keeps them inside that monitor, and the mouse counts in device pixels.
-#include <gtest/gtest.h>
-
 #include <forms/Forms.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
@@ -70,8 +69,8 @@ TEST_P(MixedScales, EachFormDrawsAtItsMonitorsScale) {
   SimRun run(Rects(c.Monitors));
   Arrange(run, c.Monitors);
   auto forms = [] {
-    return std::vector<std::pair<TForm*, std::vector<TLabel*>>>{
-        {Form1, {Form1->Label1, Form1->Label2, Form1->Label3}}, {Form2, {Form2->Label3, Form2->Label4, Form2->Label1}}};
+    return std::vector<std::pair<TForm*, std::vector<TLabel*>>>{{Form1, {Form1->Label1, Form1->Label2, Form1->Label3}},
+                                                                {Form2, {Form2->Label3, Form2->Label4, Form2->Label1}}};
   };
   const FormLook looks[] = {c.Form1, c.Form2};
   run.At(199, [&] {
@@ -96,7 +95,8 @@ TEST_P(MixedScales, EachFormDrawsAtItsMonitorsScale) {
         const auto& [form, labels] = all[i];
         ASSERT_TRUE(labels[0]->Visible());
         EXPECT_EQ(labels[0]->Height(), LineHeight(looks[i].FontHeight)) << form->Name();
-        EXPECT_EQ(Outside(c.Monitors[i].Rect, *labels[0], *labels[1]), "") << form->Name() << " at " << run.Desk().Now();
+        EXPECT_EQ(Outside(c.Monitors[i].Rect, *labels[0], *labels[1]), "")
+            << form->Name() << " at " << run.Desk().Now();
       }
     });
   }
@@ -105,14 +105,19 @@ TEST_P(MixedScales, EachFormDrawsAtItsMonitorsScale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(program, MixedScales,
-    testing::Values(
-        MixedCase{"OneAndTwo", {{{0, 0, 1920, 1080}, 96}, {{1920, 0, 1920, 1080}, 192}},
-                  {-133, {0, 440, 1920, 200}}, {-266, {0, 340, 1920, 400}}},
-        MixedCase{"OneAndOneAndAHalfToTheLeft", {{{0, 0, 1280, 1024}, 96}, {{-1600, 300, 1600, 900}, 144}},
-                  {-133, {0, 412, 1280, 200}}, {-200, {0, 300, 1600, 300}}},
-        MixedCase{"TwoAndOne", {{{0, 0, 2560, 1600}, 192}, {{2560, 0, 1024, 768}, 96}},
-                  {-266, {0, 600, 2560, 400}}, {-133, {0, 284, 1024, 200}}}),
-    ByName());
+                         testing::Values(MixedCase{"OneAndTwo",
+                                                   {{{0, 0, 1920, 1080}, 96}, {{1920, 0, 1920, 1080}, 192}},
+                                                   {-133, {0, 440, 1920, 200}},
+                                                   {-266, {0, 340, 1920, 400}}},
+                                         MixedCase{"OneAndOneAndAHalfToTheLeft",
+                                                   {{{0, 0, 1280, 1024}, 96}, {{-1600, 300, 1600, 900}, 144}},
+                                                   {-133, {0, 412, 1280, 200}},
+                                                   {-200, {0, 300, 1600, 300}}},
+                                         MixedCase{"TwoAndOne",
+                                                   {{{0, 0, 2560, 1600}, 192}, {{2560, 0, 1024, 768}, 96}},
+                                                   {-266, {0, 600, 2560, 400}},
+                                                   {-133, {0, 284, 1024, 200}}}),
+                         ByName());
 
 struct WakeCase {
   const char* Name;
@@ -138,9 +143,9 @@ TEST_P(WakeOnAScaledMonitor, CountsDevicePixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(program, WakeOnAScaledMonitor,
-    testing::Values(WakeCase{"Twenty", 20, 20, false}, WakeCase{"TwentyOne", 21, 0, true},
-                    WakeCase{"MinusTwentyOne", 0, -21, true}),
-    ByName());
+                         testing::Values(WakeCase{"Twenty", 20, 20, false}, WakeCase{"TwentyOne", 21, 0, true},
+                                         WakeCase{"MinusTwentyOne", 0, -21, true}),
+                         ByName());
 
 // A monitor's scale set while the clock runs: the form on it rescales its labels and keeps
 // covering the monitor exactly; the other form is left as it is; the next relocation keeps
