@@ -81,3 +81,18 @@ def foreign_pixels(frame):
     """Pixels that are not the clock's, as light as a window's own colours: every channel 65
     or more. Through the clock's 15 of 255 of transparency a white window gives 15."""
     return frame.count_near((160, 160, 160), 95)
+
+
+def ink_bands(frame, colour=(0, 128, 128), tolerance=40):
+    """The heights of the bands of rows that hold letters of colour, top to bottom: one for
+    each line of text that shares no row with another."""
+    bands, run = [], 0
+    for y in range(frame.height):
+        if frame.crop((0, y, frame.width, 1)).count_near(colour, tolerance) >= 2:
+            run += 1
+        elif run:
+            bands.append(run)
+            run = 0
+    if run:
+        bands.append(run)
+    return bands

@@ -559,6 +559,7 @@ void WaylandBackend::ShowMessageBox(std::string_view text, std::string_view capt
 std::vector<MonitorId> WaylandBackend::Monitors() { return MonitorIds(state_->outputs->Count()); }
 
 TRect WaylandBackend::MonitorRect(MonitorId monitor) { return state_->outputs->Rect(monitor); }
+int WaylandBackend::MonitorDpi(MonitorId) { return 96; }
 
 NamedMutex WaylandBackend::CreateNamedMutex(std::string_view name, bool) { return state_->guard->Create(name); }
 

@@ -48,6 +48,7 @@ class WaylandBackend final : public Platform {
   void ShowMessageBox(std::string_view text, std::string_view caption) override;
   std::vector<MonitorId> Monitors() override;
   TRect MonitorRect(MonitorId monitor) override;
+  int MonitorDpi(MonitorId) override;
   NamedMutex CreateNamedMutex(std::string_view name, bool initialOwner) override;
   bool CloseHandle(THandle handle) override;
   LocalTime Now() override;
