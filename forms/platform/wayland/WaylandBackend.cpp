@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -559,7 +560,9 @@ void WaylandBackend::ShowMessageBox(std::string_view text, std::string_view capt
 std::vector<MonitorId> WaylandBackend::Monitors() { return MonitorIds(state_->outputs->Count()); }
 
 TRect WaylandBackend::MonitorRect(MonitorId monitor) { return state_->outputs->Rect(monitor); }
-int WaylandBackend::MonitorDpi(MonitorId) { return 96; }
+int WaylandBackend::MonitorDpi(MonitorId monitor) {
+  return static_cast<int>(std::lround(96 * state_->outputs->Scale(monitor)));
+}
 
 NamedMutex WaylandBackend::CreateNamedMutex(std::string_view name, bool) { return state_->guard->Create(name); }
 
