@@ -143,6 +143,11 @@ struct WaylandBackend::State final : WaylandInput::Events {
   }
 
   // The input the seat reports, for the clock's windows or the box.
+  double SurfaceScale(const wl_surface* surface) const override {
+    if (IsBox(surface)) return outputs->ScaleOf(outputs->At(0));
+    const auto it = windows.find(IdOf(surface));
+    return it == windows.end() ? 1.0 : outputs->ScaleOf(it->second.Native->Output());
+  }
   void PointerEntered(wl_surface* surface, int x, int y, TShiftState shift) override {
     if (IsBox(surface)) {
       input->ShowPointer(true);

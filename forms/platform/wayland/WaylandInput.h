@@ -33,10 +33,13 @@ class WaylandInput {
  public:
   using Micros = std::int64_t;  // monotonic
 
-  // What the seat reports, on the surface under the pointer or with the keyboard.
+  // What the seat reports, on the surface under the pointer or with the keyboard, in the
+  // surface's device pixels.
   class Events {
    public:
     virtual ~Events() = default;
+    // Device pixels a logical pixel, on the output the surface shows on.
+    virtual double SurfaceScale(const wl_surface* surface) const = 0;
     virtual void PointerEntered(wl_surface* surface, int x, int y, TShiftState shift) = 0;
     virtual void PointerMoved(wl_surface* surface, int x, int y, TShiftState shift) = 0;
     // The pointer left the surface, last seen at x, y on it.
