@@ -1,36 +1,14 @@
-// The Wayland desktop in device pixels: each output's scale, and the outputs laid out anew so
-// that each is its own size in device pixels and none overlaps another.
+// The Wayland desktop in device pixels: the outputs laid out anew so that each is its own size
+// in device pixels and none overlaps another.
 #include <gtest/gtest.h>
 
 #include <OutputScale.h>
 
 using forms::DeviceRects;
 using forms::LogicalOutput;
-using forms::ScaleOf;
 using forms::TRect;
 
 namespace {
-
-TEST(OutputScale, ScaleFromTheModeAndTheLogicalSize) {
-  const struct {
-    const char* Name;
-    int ModeWidth, ModeHeight;
-    TRect Logical;
-    int IntegerScale;
-    double Scale;
-  } cases[] = {
-      {"none", 1920, 1080, {0, 0, 1920, 1080}, 1, 1.0},
-      {"double", 2560, 1600, {0, 0, 1280, 800}, 2, 2.0},
-      {"one and a half, rounded up by wl_output", 1920, 1080, {1280, 0, 1280, 720}, 2, 1.5},
-      {"a quarter more", 1600, 900, {0, 0, 1280, 720}, 2, 1.25},
-      {"turned on its side", 1920, 1080, {0, 0, 540, 960}, 2, 2.0},
-      {"no logical size: wl_output's", 2048, 1536, {0, 0, 0, 0}, 2, 2.0},
-      {"no scale at all", 1024, 768, {0, 0, 0, 0}, 0, 1.0},
-  };
-  for (const auto& c : cases) {
-    EXPECT_DOUBLE_EQ(ScaleOf(c.ModeWidth, c.ModeHeight, c.Logical, c.IntegerScale), c.Scale) << c.Name;
-  }
-}
 
 TEST(OutputScale, DeviceRectsKeepTheOutputsApart) {
   const struct {
@@ -40,9 +18,9 @@ TEST(OutputScale, DeviceRectsKeepTheOutputsApart) {
   } cases[] = {
       {"one at 1", {{{0, 0, 1024, 768}, 1}}, {{0, 0, 1024, 768}}},
       {"2 left of 1", {{{0, 0, 1280, 800}, 2}, {{1280, 0, 1024, 768}, 1}}, {{0, 0, 2560, 1600}, {2560, 0, 1024, 768}}},
-      {"1.5 left of 1",
-       {{{0, 0, 1280, 720}, 1.5}, {{1280, 0, 1920, 1080}, 1}},
-       {{0, 0, 1920, 1080}, {1920, 0, 1920, 1080}}},
+      {"1.5, drawn at 2, left of 1",
+       {{{0, 0, 1280, 720}, 2}, {{1280, 0, 1920, 1080}, 1}},
+       {{0, 0, 2560, 1440}, {2560, 0, 1920, 1080}}},
       {"2 left of 1, from a negative place",
        {{{-1280, 0, 1280, 800}, 2}, {{0, 0, 1024, 768}, 1}},
        {{-1280, 0, 2560, 1600}, {1280, 0, 1024, 768}}},

@@ -11,13 +11,10 @@
 namespace forms {
 
 struct LogicalOutput {
-  TRect Rect;          // logical place and size
-  double Scale = 1.0;  // device pixels a logical pixel
+  TRect Rect;     // logical place and size
+  int Scale = 1;  // device pixels a logical pixel, as wl_output gives it: a fractional scale
+                  // rounded up, which the compositor scales down itself
 };
-
-// An output's scale: its mode's size over its logical size where both are known, in the
-// 120ths fractional scaling speaks in; else the integer scale wl_output gives.
-double ScaleOf(int modeWidth, int modeHeight, const TRect& logical, int integerScale);
 
 // Each output's rectangle in device pixels: its size times its scale, its place moved right by
 // what the outputs wholly to its left grew, and down by what those wholly above it grew, so

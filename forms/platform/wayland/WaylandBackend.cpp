@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -143,10 +142,10 @@ struct WaylandBackend::State final : WaylandInput::Events {
   }
 
   // The input the seat reports, for the clock's windows or the box.
-  double SurfaceScale(const wl_surface* surface) const override {
+  int SurfaceScale(const wl_surface* surface) const override {
     if (IsBox(surface)) return outputs->ScaleOf(outputs->At(0));
     const auto it = windows.find(IdOf(surface));
-    return it == windows.end() ? 1.0 : outputs->ScaleOf(it->second.Native->Output());
+    return it == windows.end() ? 1 : outputs->ScaleOf(it->second.Native->Output());
   }
   void PointerEntered(wl_surface* surface, int x, int y, TShiftState shift) override {
     if (IsBox(surface)) {
@@ -565,9 +564,7 @@ void WaylandBackend::ShowMessageBox(std::string_view text, std::string_view capt
 std::vector<MonitorId> WaylandBackend::Monitors() { return MonitorIds(state_->outputs->Count()); }
 
 TRect WaylandBackend::MonitorRect(MonitorId monitor) { return state_->outputs->Rect(monitor); }
-int WaylandBackend::MonitorDpi(MonitorId monitor) {
-  return static_cast<int>(std::lround(96 * state_->outputs->Scale(monitor)));
-}
+int WaylandBackend::MonitorDpi(MonitorId monitor) { return 96 * state_->outputs->Scale(monitor); }
 
 NamedMutex WaylandBackend::CreateNamedMutex(std::string_view name, bool) { return state_->guard->Create(name); }
 

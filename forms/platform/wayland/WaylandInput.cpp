@@ -21,7 +21,7 @@ WaylandInput::Micros Now() {
   return WaylandInput::Micros{t.tv_sec} * 1'000'000 + t.tv_nsec / 1000;
 }
 
-int Pixel(wl_fixed_t value, double scale) { return static_cast<int>(std::floor(wl_fixed_to_double(value) * scale)); }
+int Pixel(wl_fixed_t value, int scale) { return static_cast<int>(std::floor(wl_fixed_to_double(value) * scale)); }
 
 void Axis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
 void Frame(void*, wl_pointer*) {}
@@ -112,7 +112,7 @@ void WaylandInput::Enter(void* data, wl_pointer*, uint32_t serial, wl_surface* s
   auto* self = static_cast<WaylandInput*>(data);
   self->pointerSurface_ = surface;
   self->enterSerial_ = serial;
-  const double scale = self->events_.SurfaceScale(surface);
+  const int scale = self->events_.SurfaceScale(surface);
   self->x_ = Pixel(x, scale);
   self->y_ = Pixel(y, scale);
   self->events_.PointerEntered(surface, self->x_, self->y_, self->PointerShift());
@@ -127,7 +127,7 @@ void WaylandInput::Leave(void* data, wl_pointer*, uint32_t, wl_surface* surface)
 void WaylandInput::Motion(void* data, wl_pointer*, uint32_t, int32_t x, int32_t y) {
   auto* self = static_cast<WaylandInput*>(data);
   if (!self->pointerSurface_) return;
-  const double scale = self->events_.SurfaceScale(self->pointerSurface_);
+  const int scale = self->events_.SurfaceScale(self->pointerSurface_);
   self->x_ = Pixel(x, scale);
   self->y_ = Pixel(y, scale);
   self->events_.PointerMoved(self->pointerSurface_, self->x_, self->y_, self->PointerShift());

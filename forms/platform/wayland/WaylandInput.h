@@ -39,7 +39,7 @@ class WaylandInput {
    public:
     virtual ~Events() = default;
     // Device pixels a logical pixel, on the output the surface shows on.
-    virtual double SurfaceScale(const wl_surface* surface) const = 0;
+    virtual int SurfaceScale(const wl_surface* surface) const = 0;
     virtual void PointerEntered(wl_surface* surface, int x, int y, TShiftState shift) = 0;
     virtual void PointerMoved(wl_surface* surface, int x, int y, TShiftState shift) = 0;
     // The pointer left the surface, last seen at x, y on it.

@@ -27,10 +27,8 @@ void Mode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height,
 }
 void Done(void* data, wl_output*) {
   auto* o = static_cast<Output*>(data);
-  o->Mode = {0, 0, o->Pending.Width, o->Pending.Height};
   if (!o->Logical) {
-    const int scale = std::max(o->IntegerScale, 1);
-    o->Rect = {o->Pending.Left, o->Pending.Top, o->Pending.Width / scale, o->Pending.Height / scale};
+    o->Rect = {o->Pending.Left, o->Pending.Top, o->Pending.Width / o->Scale(), o->Pending.Height / o->Scale()};
   }
 }
 void Scale(void* data, wl_output*, int32_t factor) { static_cast<Output*>(data)->IntegerScale = factor; }
@@ -107,8 +105,6 @@ void WaylandOutputs::AttachXdg(Output& o) {
   zxdg_output_v1_add_listener(o.Xdg, &kXdgListener, &o);
 }
 
-double Output::Scale() const { return forms::ScaleOf(Mode.Width, Mode.Height, Logical ? Rect : TRect{}, IntegerScale); }
-
 std::vector<TRect> WaylandOutputs::DeviceRects() const {
   std::vector<LogicalOutput> logical;
   for (const auto& o : outputs_) logical.push_back({o->Rect, o->Scale()});
@@ -117,11 +113,11 @@ std::vector<TRect> WaylandOutputs::DeviceRects() const {
 
 TRect WaylandOutputs::Rect(std::size_t i) const { return i < outputs_.size() ? DeviceRects()[i] : TRect{}; }
 
-double WaylandOutputs::ScaleOf(const wl_output* output) const {
+int WaylandOutputs::ScaleOf(const wl_output* output) const {
   for (const auto& o : outputs_) {
     if (o->Proxy && o->Proxy == output) return o->Scale();
   }
-  return 1.0;
+  return 1;
 }
 
 wl_output* WaylandOutputs::For(const TRect& bounds) const {

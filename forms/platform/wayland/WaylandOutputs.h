@@ -1,7 +1,7 @@
 // The compositor's outputs, in the order it announced them, with their place and size on the
 // desktop: the logical ones of xdg-output where the compositor has it, else the position
-// wl_output gives and the current mode's size over its scale; and the same in device pixels
-// (OutputScale.h), which the window library works in. The latest values the events gave are
+// wl_output gives and the current mode's size over its scale; and the same in device pixels at
+// wl_output's scale (OutputScale.h), which the window library works in. The latest values the events gave are
 // kept; an output that goes keeps its last rectangle.
 #pragma once
 
@@ -35,8 +35,8 @@ class WaylandOutputs {
   std::size_t Count() const { return outputs_.size(); }
   // In device pixels.
   TRect Rect(std::size_t i) const;
-  double Scale(std::size_t i) const { return i < outputs_.size() ? outputs_[i]->Scale() : 1.0; }
-  double ScaleOf(const wl_output* output) const;
+  int Scale(std::size_t i) const { return i < outputs_.size() ? outputs_[i]->Scale() : 1; }
+  int ScaleOf(const wl_output* output) const;
   // The output to show a window of these device bounds on: the one they match, else the one
   // holding their top-left corner, else the first; null when none is left.
   wl_output* For(const TRect& bounds) const;
@@ -49,10 +49,9 @@ class WaylandOutputs {
     zxdg_output_v1* Xdg = nullptr;
     TRect Rect;            // logical
     TRect Pending;         // what wl_output's events since the last done said: place and mode
-    TRect Mode;            // the current mode's size, in device pixels
-    int IntegerScale = 1;  // wl_output's own, rounded up where the output's is fractional
+    int IntegerScale = 1;  // wl_output's, rounded up where the output's is fractional
     bool Logical = false;  // Rect comes from xdg-output
-    double Scale() const;
+    int Scale() const { return IntegerScale > 1 ? IntegerScale : 1; }
   };
 
  private:
