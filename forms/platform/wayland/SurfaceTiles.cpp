@@ -15,10 +15,6 @@ namespace {
 
 constexpr int kRoom = 24;
 
-bool Inside(const TRect& inner, const TRect& outer) {
-  return inner.IsEmpty() || Intersection(inner, outer) == inner;
-}
-
 struct Gap {
   int Left, Right;
   bool operator==(const Gap&) const = default;
@@ -76,46 +72,78 @@ std::vector<TRect> Complement(const TRect& whole, const std::vector<TRect>& hole
   return pieces;
 }
 
-TilePlan PlanPaint(const std::vector<Tile>& tiles, const TRect& area, const TRect& ink) {
-  TilePlan plan;
-  // Each tile's ink once the paint is done, leaving the new ink aside: what the paint covered
-  // is gone; ink partly outside the area is kept whole, being known only by its bounds.
+namespace {
+
+// Whether the rectangles (which may overlap) cover every pixel of rect.
+bool Covered(const TRect& rect, const std::vector<TRect>& by) { return rect.IsEmpty() || Complement(rect, by).empty(); }
+
+}  // namespace
+
+TilePlan PlanPaints(const std::vector<Tile>& tiles, const std::vector<Painted>& paints) {
+  std::vector<TRect> areas;
+  for (const Painted& p : paints) areas.push_back(p.Area);
+  // Each tile's ink once the paints are done, leaving the new ink aside: what the areas cover
+  // is gone; ink partly outside them is kept whole, being known only by its bounds.
   std::vector<TRect> kept(tiles.size());
   std::vector<bool> touched(tiles.size()), dropped(tiles.size());
   for (std::size_t i = 0; i < tiles.size(); ++i) {
-    kept[i] = tiles[i].Ink;
-    touched[i] = tiles[i].Rect.Intersects(area);
-    if (touched[i] && Inside(tiles[i].Ink, area)) kept[i] = {};
+    touched[i] = std::any_of(areas.begin(), areas.end(), [&](const TRect& a) { return a.Intersects(tiles[i].Rect); });
+    kept[i] = touched[i] && Covered(tiles[i].Ink, areas) ? TRect{} : tiles[i].Ink;
   }
-  TRect added;
-  if (!ink.IsEmpty()) {
-    // Ink that tiles cover already stays in them, each taking its part; other ink makes tiles
-    // of its own, taking in every tile they would overlap.
-    long covered = 0;
-    for (const Tile& t : tiles) {
-      const TRect part = Intersection(ink, t.Rect);
-      covered += static_cast<long>(part.Width) * part.Height;
+  std::vector<Tile> added;  // apart from each other and from the tiles not dropped
+  for (const Painted& p : paints) {
+    if (p.Ink.IsEmpty()) continue;
+    std::vector<TRect> holders;
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+      if (!dropped[i]) holders.push_back(tiles[i].Rect);
     }
-    if (covered == static_cast<long>(ink.Width) * ink.Height) {
-      for (std::size_t i = 0; i < tiles.size(); ++i) kept[i] = Union(kept[i], Intersection(ink, tiles[i].Rect));
-    } else {
-      // With some room around the ink, inside the area: a text that changes (a clock's
-      // digits, each inked a little differently) mostly stays inside the tiles it has.
-      const TRect room{ink.Left - kRoom, ink.Top - kRoom / 4, ink.Width + 2 * kRoom, ink.Height + kRoom / 2};
-      added = Intersection(room, area);
-      for (bool grew = true; grew;) {
-        grew = false;
-        for (std::size_t i = 0; i < tiles.size(); ++i) {
-          if (dropped[i] || !tiles[i].Rect.Intersects(added)) continue;
-          dropped[i] = true;
-          added = Union(added, kept[i]);
-          grew = true;
+    for (const Tile& a : added) holders.push_back(a.Rect);
+    if (Covered(p.Ink, holders)) {
+      // Ink that tiles hold already stays in them, each taking its part.
+      for (std::size_t i = 0; i < tiles.size(); ++i) {
+        if (!dropped[i]) kept[i] = Union(kept[i], Intersection(p.Ink, tiles[i].Rect));
+      }
+      for (Tile& a : added) a.Ink = Union(a.Ink, Intersection(p.Ink, a.Rect));
+      continue;
+    }
+    // Other ink makes a tile of its own, with some room around it inside its area (a text that
+    // changes, a clock's digits each inked a little differently, mostly stays inside the tiles
+    // it has), taking in every tile it would overlap.
+    const TRect room{p.Ink.Left - kRoom, p.Ink.Top - kRoom / 4, p.Ink.Width + 2 * kRoom, p.Ink.Height + kRoom / 2};
+    Tile grown{Intersection(room, p.Area), p.Ink};
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (std::size_t i = 0; i < tiles.size(); ++i) {
+        if (dropped[i] || !tiles[i].Rect.Intersects(grown.Rect)) continue;
+        dropped[i] = true;
+        grown = {Union(grown.Rect, kept[i]), Union(grown.Ink, kept[i])};
+        grew = true;
+      }
+      for (auto a = added.begin(); a != added.end();) {
+        if (!a->Rect.Intersects(grown.Rect)) {
+          ++a;
+          continue;
         }
+        grown = {Union(grown.Rect, a->Rect), Union(grown.Ink, a->Ink)};
+        a = added.erase(a);
+        grew = true;
       }
     }
+    added.push_back(grown);
   }
-  for (int left = added.Left; !added.IsEmpty() && left < added.Right(); left += kTileWidth) {
-    plan.Added.push_back({left, added.Top, std::min(kTileWidth, added.Right() - left), added.Height});
+  TilePlan plan;
+  // Side by side, of one width, each with the ink that falls in it: a narrow strip at the end
+  // of a text could hold a bit of its last character only, lose it when that character
+  // changes and come back with the next, each time a new layout of the window. A strip of
+  // room alone holds nothing.
+  for (const Tile& a : added) {
+    const int strips = (a.Rect.Width + kTileWidth - 1) / kTileWidth;
+    for (int i = 0; i < strips; ++i) {
+      const int left = a.Rect.Left + a.Rect.Width * i / strips, right = a.Rect.Left + a.Rect.Width * (i + 1) / strips;
+      const TRect strip{left, a.Rect.Top, right - left, a.Rect.Height};
+      const TRect ink = Intersection(a.Ink, strip);
+      if (!ink.IsEmpty()) plan.Added.push_back({strip, ink});
+    }
   }
   for (std::size_t i = 0; i < tiles.size(); ++i) {
     if (dropped[i] || (touched[i] && kept[i].IsEmpty())) {

@@ -28,19 +28,27 @@ std::vector<TRect> Complement(const TRect& whole, const std::vector<TRect>& hole
 
 // New tiles are at most this wide: a change to part of a line of text redraws, and needs a
 // second buffer for, only the tiles it meets.
-constexpr int kTileWidth = 128;
+constexpr int kTileWidth = 256;
 
-// What a paint of `area`, which puts ink in `ink` (inside `area`) and only the window's colour
-// elsewhere, does to the tiles.
+// One paint of an update: its area, and where it put anything but the window's colour (inside
+// the area; empty for none).
+struct Painted {
+  TRect Area;
+  TRect Ink;
+};
+
+// What the paints of one update do to the tiles. They are planned together: ink the update's
+// areas cover between them is gone once they are all painted, so a text moved to a place that
+// meets its old one (or another text's old one) leaves the old tiles nothing to pass on.
 struct TilePlan {
-  std::vector<std::size_t> Dropped;  // tiles whose ink the paint cleared, or that `Added` takes in
+  std::vector<std::size_t> Dropped;  // tiles whose ink the paints cleared, or that `Added` takes in
   struct Redraw {
     std::size_t Tile;
-    TRect Ink;  // its ink after the paint
+    TRect Ink;  // its ink after the paints
   };
-  std::vector<Redraw> Redrawn;  // tiles that stay, to be painted again where `area` meets them
-  std::vector<TRect> Added;     // new tiles, each painted whole, side by side
+  std::vector<Redraw> Redrawn;  // tiles that stay, to be painted again where the areas meet them
+  std::vector<Tile> Added;      // new tiles, each painted whole, none wider than kTileWidth
 };
-TilePlan PlanPaint(const std::vector<Tile>& tiles, const TRect& area, const TRect& ink);
+TilePlan PlanPaints(const std::vector<Tile>& tiles, const std::vector<Painted>& paints);
 
 }  // namespace forms

@@ -1,5 +1,8 @@
 #include "TileCanvas.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "SurfaceTiles.h"
 
 namespace forms {
@@ -54,6 +57,28 @@ void ScaleByAlpha(pixman_image_t* image, const TRect& rect, BYTE alpha) {
       row[i] = static_cast<uint8_t>((t + (t >> 8)) >> 8);
     }
   }
+}
+
+TRect ChangedPixels(pixman_image_t* before, pixman_image_t* after, const TRect& rect) {
+  const uint32_t* const was = pixman_image_get_data(before);
+  const uint32_t* const is = pixman_image_get_data(after);
+  const std::ptrdiff_t stride = pixman_image_get_stride(before) / 4;
+  const auto width = static_cast<std::size_t>(rect.Width);
+  int top = -1, bottom = 0, left = rect.Right(), right = rect.Left;
+  for (int y = rect.Top; y < rect.Bottom(); ++y) {
+    const uint32_t* const a = was + y * stride + rect.Left;
+    const uint32_t* const b = is + y * stride + rect.Left;
+    if (std::memcmp(a, b, width * 4) == 0) continue;
+    if (top < 0) top = y;
+    bottom = y + 1;
+    std::size_t first = 0, end = width;
+    while (a[first] == b[first]) ++first;
+    while (a[end - 1] == b[end - 1]) --end;
+    left = std::min(left, rect.Left + static_cast<int>(first));
+    right = std::max(right, rect.Left + static_cast<int>(end));
+  }
+  if (top < 0) return {};
+  return {left, top, right - left, bottom - top};
 }
 
 void InkCanvas::FillRect(const TRect& rect, TColor color) {

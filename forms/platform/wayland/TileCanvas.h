@@ -54,4 +54,8 @@ void FillTranslucent(pixman_image_t* image, TColor color, BYTE alpha);
 // picture premultiplied at that alpha.
 void ScaleByAlpha(pixman_image_t* image, const TRect& rect, BYTE alpha);
 
+// The bounds of the pixels of the rectangle that differ between two images of one size; empty
+// when none does.
+TRect ChangedPixels(pixman_image_t* before, pixman_image_t* after, const TRect& rect);
+
 }  // namespace forms

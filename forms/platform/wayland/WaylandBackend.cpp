@@ -23,6 +23,7 @@
 
 #include "BoundedRoundtrip.h"
 #include "KeyboardKeeper.h"
+#include "Outbox.h"
 #include "ShellSurface.h"
 #include "WaylandFonts.h"
 #include "WaylandGuard.h"
@@ -120,8 +121,9 @@ struct WaylandBackend::State final : WaylandInput::Events {
   LocalClock clock;
   bool sent = false;      // requests made since the last flush
   bool blocked = false;  // the socket was full at the last flush
+  Outbox outbox{display};
 
-  SurfaceMakers Makers() const { return {{compositor, wmBase, layerShell}, subcompositor, shm, viewporter}; }
+  SurfaceMakers Makers() { return {{compositor, wmBase, layerShell}, subcompositor, shm, viewporter, &outbox}; }
 
   Window* Find(WindowId id) {
     auto it = windows.find(id);
@@ -276,7 +278,9 @@ struct WaylandBackend::State final : WaylandInput::Events {
       if (done()) break;
       if (input) input->Repeat(MonotonicMicros());
       if (done()) break;
-      Update();
+      // While the socket is full, the paints wait for it to drain: their requests would
+      // only pile up behind it.
+      if (!blocked) Update();
       if (sent) Flush();
       // Events queued since the dispatch (none, unless a handler read the socket) are
       // dispatched before sleeping.
@@ -318,6 +322,7 @@ struct WaylandBackend::State final : WaylandInput::Events {
     }
     blocked = false;
     sent = false;
+    outbox.Emptied();
   }
 
   int TimeoutMs() const {

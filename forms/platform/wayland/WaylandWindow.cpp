@@ -70,7 +70,8 @@ struct WaylandWindow::TileSurface {
   wl_surface* Surface = nullptr;
   wl_subsurface* Sub = nullptr;
   std::unique_ptr<ShmBuffer> Buffers[2];
-  int Front = -1;  // the buffer last committed; -1 before the first
+  int Front = -1;          // the buffer last committed; -1 before the first
+  bool Synced = true;      // until the window's commit that first shows it
   std::vector<TRect> Due;  // what this update's paints ask of it, drawn together at its end
   ~TileSurface() {
     wl_subsurface_destroy(Sub);
@@ -160,19 +161,16 @@ void WaylandWindow::Map() {
 
 bool WaylandWindow::Update(const PaintFn& paint) {
   if (!shell_) return false;
-  bool sent = std::exchange(commitSoon_, false);
+  bool layout = std::exchange(commitSoon_, false);
   if (shell_->TakeConfigure() && !mapped_) {
     Map();
-    sent = true;
+    layout = true;
   }
-  if (!mapped_ || (!sent && !newBackground_ && !resized_ && dirty_.empty())) {
-    if (sent && mapped_) wl_surface_commit(shell_->Surface());
-    return sent;
-  }
+  if (!mapped_) return layout;
+  if (!layout && !newBackground_ && !resized_ && dirty_.empty()) return false;
 
   std::vector<std::unique_ptr<Piece>> oldPieces;
   std::unique_ptr<ShmBuffer> oldBackground;
-  bool layout = sent;
   if (resized_) {
     wp_viewport_set_destination(viewport_, AtLeastOne(bounds_.Width), AtLeastOne(bounds_.Height));
     for (auto& tile : tiles_) Retire(std::move(tile));
@@ -188,28 +186,41 @@ bool WaylandWindow::Update(const PaintFn& paint) {
     // Every tile whole at the new alpha, so that a paint of part of one leaves it all alike.
     for (auto& tile : tiles_) tile->Due.assign(1, tile->Geometry.Rect);
   }
-  const std::vector<TRect> areas = std::exchange(dirty_, {});
-  for (const TRect& area : areas) PaintArea(paint, area);
+  PlanAreas(paint, std::exchange(dirty_, {}));
+  // The window's own surface, and with it the background, is committed only when the layout
+  // or the background changes (its commit makes the compositor draw the whole window again),
+  // and then the tiles drawn meanwhile wait for it, so that the change shows whole. Otherwise
+  // the tiles, desynchronised, show their changes by themselves.
+  const bool relaid = layout || !retired_.empty() || tilesAdded_;
+  const bool whole = relaid || (newBackground && background_);
   // Each tile once, however many areas met it: drawn twice in one update, it would need its
   // second buffer for the second time, the first being attached already.
+  bool sent = layout;
   for (auto& tile : tiles_) {
-    if (!tile->Due.empty()) DrawTile(*tile, paint);
+    if (tile->Due.empty()) continue;
+    if (whole && !std::exchange(tile->Synced, true)) wl_subsurface_set_sync(tile->Sub);
+    sent = DrawTile(*tile, paint) || sent;
   }
-  if (layout || !retired_.empty() || tilesAdded_) {
+  newBackground_ = false;
+  resized_ = false;
+  if (!whole) return sent;
+  if (relaid) {
     LayOutBackground(oldPieces, newBackground);
-  } else if (newBackground && background_) {
+  } else {
     for (auto& piece : pieces_) {
+      makers_.Out->Next();
       wl_surface_attach(piece->Surface, background_->Buffer(), 0, 0);
       wl_surface_damage_buffer(piece->Surface, 0, 0, kPixel, kPixel);
       wl_surface_commit(piece->Surface);
     }
   }
-  newBackground_ = false;
-  resized_ = false;
   wl_surface_commit(shell_->Surface());
   // What the commit replaced goes only now: a sub-surface is taken off the screen at once.
   retired_.clear();
   tilesAdded_ = false;
+  for (auto& tile : tiles_) {
+    if (std::exchange(tile->Synced, false)) wl_subsurface_set_desync(tile->Sub);
+  }
   return true;
 }
 
@@ -223,26 +234,34 @@ void WaylandWindow::DropSpares() {
   }
 }
 
-void WaylandWindow::PaintArea(const PaintFn& paint, const TRect& area) {
-  InkCanvas ink(fonts_, color_, area);
-  paint(ink, area);
+void WaylandWindow::PlanAreas(const PaintFn& paint, const std::vector<TRect>& areas) {
+  if (areas.empty()) return;
+  std::vector<Painted> paints;
+  for (const TRect& area : areas) {
+    InkCanvas ink(fonts_, color_, area);
+    paint(ink, area);
+    paints.push_back({area, ink.Ink()});
+  }
   std::vector<Tile> geometry;
   for (const auto& tile : tiles_) geometry.push_back(tile->Geometry);
-  const TilePlan plan = PlanPaint(geometry, area, ink.Ink());
+  const TilePlan plan = PlanPaints(geometry, paints);
   for (const TilePlan::Redraw& redraw : plan.Redrawn) {
     TileSurface& tile = *tiles_[redraw.Tile];
     tile.Geometry.Ink = redraw.Ink;
-    tile.Due.push_back(Intersection(area, tile.Geometry.Rect));
+    for (const TRect& area : areas) {
+      if (const TRect part = Intersection(area, tile.Geometry.Rect); !part.IsEmpty()) tile.Due.push_back(part);
+    }
   }
   for (auto it = plan.Dropped.rbegin(); it != plan.Dropped.rend(); ++it) {
     Retire(std::move(tiles_[*it]));
     tiles_.erase(tiles_.begin() + static_cast<std::ptrdiff_t>(*it));
   }
-  for (const TRect& rect : plan.Added) {
+  for (const Tile& added : plan.Added) {
+    makers_.Out->Next();
     auto tile = std::make_unique<TileSurface>();
-    std::tie(tile->Surface, tile->Sub) = MakeSubsurface(makers_, shell_->Surface(), rect);
-    tile->Geometry = {rect, rect};
-    tile->Due.assign(1, rect);
+    std::tie(tile->Surface, tile->Sub) = MakeSubsurface(makers_, shell_->Surface(), added.Rect);
+    tile->Geometry = added;
+    tile->Due.assign(1, added.Rect);
     tiles_.push_back(std::move(tile));
     tilesAdded_ = true;
   }
@@ -256,44 +275,49 @@ void WaylandWindow::Retire(std::unique_ptr<TileSurface> tile) {
   retired_.push_back(std::move(tile));
 }
 
-void WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint) {
+bool WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint) {
   const TRect& rect = tile.Geometry.Rect;
   std::vector<TRect> parts = std::exchange(tile.Due, {});
   // A part that is the whole tile leaves the others nothing to do.
   if (std::find(parts.begin(), parts.end(), rect) != parts.end()) parts.assign(1, rect);
-  ShmBuffer* front = tile.Front >= 0 ? tile.Buffers[tile.Front].get() : nullptr;
-  int target = tile.Front;
-  if (!front || front->Busy()) {
-    target = tile.Front == 0 ? 1 : 0;
-    std::unique_ptr<ShmBuffer>& back = tile.Buffers[target];
-    if (!back) back = ShmBuffer::Create(makers_.Shm, rect.Width, rect.Height);
-    if (!back || back->Busy()) {
-      for (const TRect& part : parts) AddDirty(dirty_, part, Client());
-      return;
-    }
-    if (!front) {
-      parts.assign(1, rect);
-    } else if (parts.front() != rect) {
-      // The rest of the tile is as the compositor has it.
-      pixman_image_composite32(PIXMAN_OP_SRC, front->Image(), nullptr, back->Image(), 0, 0, 0, 0, 0, 0, rect.Width,
-                               rect.Height);
-    }
+  // Always into the other buffer: the one shown is what the paint is compared with.
+  const int target = tile.Front == 0 ? 1 : 0;
+  std::unique_ptr<ShmBuffer>& back = tile.Buffers[target];
+  if (!back) back = ShmBuffer::Create(makers_.Shm, rect.Width, rect.Height);
+  if (!back || back->Busy()) {
+    for (const TRect& part : parts) AddDirty(dirty_, part, Client());
+    return false;
   }
-  ShmBuffer& buffer = *tile.Buffers[target];
+  const ShmBuffer* front = tile.Front >= 0 ? tile.Buffers[tile.Front].get() : nullptr;
+  if (!front) {
+    parts.assign(1, rect);
+  } else if (parts.front() != rect) {
+    // The rest of the tile is as the compositor has it.
+    pixman_image_composite32(PIXMAN_OP_SRC, front->Image(), nullptr, back->Image(), 0, 0, 0, 0, 0, 0, rect.Width,
+                             rect.Height);
+  }
+  std::vector<TRect> changed;
   for (const TRect& part : parts) {
-    PixmanCanvas canvas(fonts_, buffer.Image(), rect.Left, rect.Top, part);
+    PixmanCanvas canvas(fonts_, back->Image(), rect.Left, rect.Top, part);
     paint(canvas, part);
     // The paint's own picture is opaque: scaled by the window's opacity, it is premultiplied
     // at that alpha.
     const TRect inTile{part.Left - rect.Left, part.Top - rect.Top, part.Width, part.Height};
-    if (const BYTE alpha = Alpha(); alpha < 255) ScaleByAlpha(buffer.Image(), inTile, alpha);
-    wl_surface_damage_buffer(tile.Surface, inTile.Left, inTile.Top, inTile.Width, inTile.Height);
+    if (const BYTE alpha = Alpha(); alpha < 255) ScaleByAlpha(back->Image(), inTile, alpha);
+    const TRect change = front ? ChangedPixels(front->Image(), back->Image(), inTile) : inTile;
+    if (!change.IsEmpty()) changed.push_back(change);
   }
-  wl_surface_attach(tile.Surface, buffer.Buffer(), 0, 0);
+  // A paint that left every pixel as shown (a clock's second drawn over with the same digit)
+  // sends nothing.
+  if (changed.empty()) return false;
+  makers_.Out->Next();
+  for (const TRect& r : changed) wl_surface_damage_buffer(tile.Surface, r.Left, r.Top, r.Width, r.Height);
+  wl_surface_attach(tile.Surface, back->Buffer(), 0, 0);
   wl_surface_commit(tile.Surface);
-  buffer.Attached();
+  back->Attached();
   tile.Front = target;
   tile.DrawnAt = MonotonicMicros();
+  return true;
 }
 
 // The background: the window less its tiles, in rectangles, each a sub-surface showing the
@@ -308,6 +332,7 @@ void WaylandWindow::LayOutBackground(std::vector<std::unique_ptr<Piece>>& old, b
   }
   for (std::size_t i = 0; i < rects.size(); ++i) {
     const TRect& r = rects[i];
+    makers_.Out->Next();
     if (i == pieces_.size()) {
       auto piece = std::make_unique<Piece>();
       std::tie(piece->Surface, piece->Sub) = MakeSubsurface(makers_, shell_->Surface(), r);

@@ -5,11 +5,17 @@
 // surface holds a transparent one-pixel buffer stretched to the window's size, and takes the
 // pointer; above it, sub-surfaces without input show the background (the window's colour,
 // one pixel stretched with wp_viewporter) and the tiles (buffers the size of the ink, drawn
-// with pixman). Sub-surfaces are synchronised, so each change shows whole with the window
-// surface's commit. Each tile has two buffers at most: one is drawn while the compositor
-// holds the other; the second is made only when needed and freed once the compositor has
-// given it back and the tile has not changed for a while, so a tile that does not change
-// holds one. New tiles are narrow (kTileWidth), so a clock's ticking seconds redraw a few.
+// with pixman). Each tile has two buffers at most: a change is drawn into the one not shown,
+// and compared with the one shown; the second is freed once the compositor has given it back
+// and the tile has not changed for a while, so a tile that does not change holds one.
+//
+// Only what changed is posted: a paint that leaves the layout alone commits the tiles it
+// changed, each damaged where its pixels differ from the buffer shown, and not the window's
+// own surface. That commit would make a compositor such as sway take every surface of the
+// window as changed and draw it all again, so it is made only when the layout, the colour or
+// the opacity changes, the tiles drawn for it synchronised so that all shows at once with it.
+// Otherwise the tiles are desynchronised: those one paint changes are committed in one batch
+// of requests, which the compositor handles whole before it draws again.
 //
 // The window's opacity is in its buffers' alpha, premultiplied, so the fade shows on every
 // compositor: a change of alpha draws every tile again.
@@ -21,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include "Outbox.h"
 #include "ShellSurface.h"
 #include "ShmBuffer.h"
 #include "SurfaceTiles.h"
@@ -38,6 +45,7 @@ struct SurfaceMakers {
   wl_subcompositor* Subcompositor = nullptr;
   wl_shm* Shm = nullptr;
   wp_viewporter* Viewporter = nullptr;
+  Outbox* Out = nullptr;
 };
 
 class WaylandWindow {
@@ -82,10 +90,12 @@ class WaylandWindow {
   BYTE Alpha() const { return layered_ ? alpha_ : 255; }
   TRect Client() const { return {0, 0, bounds_.Width, bounds_.Height}; }
   void Map();
-  void PaintArea(const PaintFn& paint, const TRect& area);
-  // Draws what is due of the tile; when both of its buffers are still the compositor's, it is
-  // due again at the next update.
-  void DrawTile(TileSurface& tile, const PaintFn& paint);
+  // Finds the ink of each area's paint and makes, drops and marks for drawing the tiles it needs.
+  void PlanAreas(const PaintFn& paint, const std::vector<TRect>& areas);
+  // Draws what is due of the tile and commits it, damaged where its pixels changed; true when
+  // it sent anything. When its other buffer is still the compositor's, it is due again at the
+  // next update.
+  bool DrawTile(TileSurface& tile, const PaintFn& paint);
   void Retire(std::unique_ptr<TileSurface> tile);
   void LayOutBackground(std::vector<std::unique_ptr<Piece>>& old, bool newBackground);
   void FreeSurfaces();
