@@ -452,7 +452,8 @@ WindowId WaylandBackend::OpenWindow(const WindowParams& params) {
   const WindowId id = s.nextWindow++;
   Window& w = s.windows[id];
   w.Native = std::make_unique<WaylandWindow>(s.Makers(), s.fonts, params);
-  w.Native->Show(s.outputs->For(params.Bounds));
+  wl_output* output = s.outputs->For(params.Bounds);
+  w.Native->Show(output, s.outputs->ScaleOf(output));
   s.sent = true;
   return id;
 }
@@ -469,7 +470,8 @@ void WaylandBackend::SetWindowVisible(WindowId window, bool visible) {
   if (!w || w->Visible == visible) return;
   w->Visible = visible;
   if (visible) {
-    w->Native->Show(s.outputs->For(w->Native->Bounds()));
+    wl_output* output = s.outputs->For(w->Native->Bounds());
+    w->Native->Show(output, s.outputs->ScaleOf(output));
   } else {
     w->Native->Hide();
     s.keeper.Forget(window);
@@ -485,7 +487,7 @@ void WaylandBackend::SetWindowBounds(WindowId window, const TRect& bounds) {
   // A layer surface stays on the output it was made for: another output needs a new one.
   wl_output* output = s.outputs->For(bounds);
   if (w->Visible && output && output != w->Native->Output()) {
-    w->Native->Show(output);
+    w->Native->Show(output, s.outputs->ScaleOf(output));
     s.sent = true;
   }
 }
@@ -528,7 +530,8 @@ void WaylandBackend::InvalidateRect(WindowId window, const TRect& rect) {
 
 // The designs were made where the default font is 13 pixels high; a Wayland desk has no
 // resolution setting of X's kind to scale it by.
-int WaylandBackend::DefaultTextHeight() { return 13; }
+// The designs' 13 pixels at the first output's scale, in its device pixels.
+int WaylandBackend::DefaultTextHeight() { return 13 * state_->outputs->Scale(0); }
 
 FontId WaylandBackend::OpenFont(const FontSpec& face) { return state_->fonts.Open(face); }
 
@@ -558,8 +561,8 @@ void WaylandBackend::ShowMessageBox(std::string_view text, std::string_view capt
     if (!over && first && w.Native->Surface() && w.Native->Output() == first) over = w.Native.get();
   }
   s.box = std::make_unique<WaylandMessageBox>(s.Makers(), s.fonts, over ? over->Surface() : nullptr,
-                                              over ? over->Bounds() : TRect{}, first, std::string(text),
-                                              std::string(caption));
+                                              over ? over->Bounds() : TRect{}, first, s.outputs->ScaleOf(first),
+                                              std::string(text), std::string(caption));
   if (over) over->CommitSoon();
   s.sent = true;
   s.Pump([&s] { return !s.box || s.quit; });

@@ -82,7 +82,16 @@ void WaylandInput::ShowPointer(bool arrow) {
     wl_pointer_set_cursor(pointer_, enterSerial_, nullptr, 0, 0);
     return;
   }
-  if (!theme_) theme_ = wl_cursor_theme_load(nullptr, 24, shm_);
+  // The theme's arrow at the output's resolution: 24 logical pixels, drawn in device ones.
+  const int scale = events_.SurfaceScale(pointerSurface_);
+  if (theme_ && themeScale_ != scale) {
+    if (arrow_) wl_surface_destroy(arrow_);
+    arrow_ = nullptr;
+    wl_cursor_theme_destroy(theme_);
+    theme_ = nullptr;
+  }
+  if (!theme_) theme_ = wl_cursor_theme_load(nullptr, 24 * scale, shm_);
+  themeScale_ = scale;
   wl_cursor* cursor = theme_ ? wl_cursor_theme_get_cursor(theme_, "left_ptr") : nullptr;
   if (!cursor || cursor->image_count == 0) return;
   wl_cursor_image* image = cursor->images[0];
@@ -90,12 +99,13 @@ void WaylandInput::ShowPointer(bool arrow) {
   if (!buffer) return;
   if (!arrow_) {
     arrow_ = wl_compositor_create_surface(compositor_);
+    wl_surface_set_buffer_scale(arrow_, scale);
     wl_surface_attach(arrow_, buffer, 0, 0);
     wl_surface_damage_buffer(arrow_, 0, 0, static_cast<int32_t>(image->width), static_cast<int32_t>(image->height));
     wl_surface_commit(arrow_);
   }
-  wl_pointer_set_cursor(pointer_, enterSerial_, arrow_, static_cast<int32_t>(image->hotspot_x),
-                        static_cast<int32_t>(image->hotspot_y));
+  wl_pointer_set_cursor(pointer_, enterSerial_, arrow_, static_cast<int32_t>(image->hotspot_x) / scale,
+                        static_cast<int32_t>(image->hotspot_y) / scale);
 }
 
 TShiftState WaylandInput::PointerShift() const {

@@ -98,6 +98,7 @@ class WaylandInput {
   int y_ = 0;
   unsigned buttons_ = 0;  // held: TShiftState's ssLeft, ssRight, ssMiddle bits
   wl_cursor_theme* theme_ = nullptr;  // loaded when the arrow is first asked for
+  int themeScale_ = 1;                // the scale the theme was loaded at
   wl_surface* arrow_ = nullptr;
 
   wl_keyboard* keyboard_ = nullptr;

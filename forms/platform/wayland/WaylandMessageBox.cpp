@@ -10,49 +10,58 @@
 namespace forms {
 
 namespace {
+// Its measures at 100 %; each is times the scale.
 constexpr int kMargin = 24;
 constexpr int kButtonWidth = 88;
 constexpr int kButtonHeight = 28;
+constexpr int kMinWidth = 240;
+constexpr int kFontHeight = -15;
 constexpr TColor kPaper = 0xF0F0F0, kEdge = 0x7A7A7A;
-const FontSpec kFont{"sans-serif", -15, false};
 
 struct Size {
   int Width, Height;
 };
 
-Size BoxSize(WaylandFonts& fonts, FontId font, const std::string& text) {
+// Whole logical pixels, so that it lies on the grid of the scale.
+Size BoxSize(WaylandFonts& fonts, FontId font, const std::string& text, int scale) {
   const TextExtent extent = fonts.Measure(font, text);
-  return {std::max(extent.Width + 2 * kMargin, 240), kMargin + extent.Height + kMargin + kButtonHeight + kMargin / 2};
+  const auto whole = [scale](int device) { return (device + scale - 1) / scale * scale; };
+  return {whole(std::max(extent.Width + 2 * kMargin * scale, kMinWidth * scale)),
+          whole((kMargin + kMargin + kButtonHeight + kMargin / 2) * scale + extent.Height)};
 }
 
-// A line a pixel wide just inside the rectangle.
-void Frame(Canvas& canvas, const TRect& r, TColor color) {
-  canvas.FillRect({r.Left, r.Top, r.Width, 1}, color);
-  canvas.FillRect({r.Left, r.Bottom() - 1, r.Width, 1}, color);
-  canvas.FillRect({r.Left, r.Top, 1, r.Height}, color);
-  canvas.FillRect({r.Right() - 1, r.Top, 1, r.Height}, color);
+// A line `width` pixels wide just inside the rectangle.
+void Frame(Canvas& canvas, const TRect& r, TColor color, int width) {
+  canvas.FillRect({r.Left, r.Top, r.Width, width}, color);
+  canvas.FillRect({r.Left, r.Bottom() - width, r.Width, width}, color);
+  canvas.FillRect({r.Left, r.Top, width, r.Height}, color);
+  canvas.FillRect({r.Right() - width, r.Top, width, r.Height}, color);
 }
 }  // namespace
 
 WaylandMessageBox::WaylandMessageBox(const SurfaceMakers& makers, WaylandFonts& fonts, wl_surface* over,
-                                     const TRect& overSize, wl_output* output, const std::string& text,
+                                     const TRect& overSize, wl_output* output, int scale, const std::string& text,
                                      const std::string& caption)
     : makers_(makers),
       fonts_(fonts),
-      font_(fonts.Open(kFont)),
-      width_(BoxSize(fonts, font_, text).Width),
-      height_(BoxSize(fonts, font_, text).Height) {
+      scale_(std::max(scale, 1)),
+      font_(fonts.Open({"sans-serif", kFontHeight * scale_, false})),
+      width_(BoxSize(fonts, font_, text, scale_).Width),
+      height_(BoxSize(fonts, font_, text, scale_).Height) {
   if (over) {
     ownSurface_ = wl_compositor_create_surface(makers.Shell.Compositor);
     sub_ = wl_subcompositor_get_subsurface(makers.Subcompositor, ownSurface_, over);
     // Shown as soon as it is committed; its place comes with the window's next commit.
     wl_subsurface_set_desync(sub_);
-    wl_subsurface_set_position(sub_, (overSize.Width - width_) / 2, (overSize.Height - height_) / 2);
+    wl_subsurface_set_position(sub_, (overSize.Width - width_) / 2 / scale_, (overSize.Height - height_) / 2 / scale_);
     surface_ = ownSurface_;
   } else {
-    shell_ = std::make_unique<ShellSurface>(makers.Shell, ShellSurface::Kind::Box, output, width_, height_, caption);
+    shell_ = std::make_unique<ShellSurface>(makers.Shell, ShellSurface::Kind::Box, output, width_ / scale_,
+                                            height_ / scale_, caption);
     surface_ = shell_->Surface();
   }
+  // Drawn in device pixels, shown in logical ones: sharp at the output's own resolution.
+  wl_surface_set_buffer_scale(surface_, scale_);
   Draw(text);
 }
 
@@ -65,14 +74,16 @@ WaylandMessageBox::~WaylandMessageBox() {
 }
 
 void WaylandMessageBox::Draw(const std::string& text) {
-  button_ = {(width_ - kButtonWidth) / 2, height_ - kMargin / 2 - kButtonHeight, kButtonWidth, kButtonHeight};
+  const int s = scale_;
+  button_ = {(width_ - kButtonWidth * s) / 2, height_ - (kMargin / 2 + kButtonHeight) * s, kButtonWidth * s,
+             kButtonHeight * s};
   picture_ = ShmBuffer::Create(makers_.Shm, width_, height_);
   if (!picture_) return;
   PixmanCanvas canvas(fonts_, picture_->Image(), 0, 0, {0, 0, width_, height_});
   canvas.FillRect({0, 0, width_, height_}, kPaper);
-  Frame(canvas, {0, 0, width_, height_}, kEdge);
-  canvas.DrawString(font_, kMargin, kMargin, text, clBlack, {0, 0, width_, height_});
-  Frame(canvas, button_, kEdge);
+  Frame(canvas, {0, 0, width_, height_}, kEdge, s);
+  canvas.DrawString(font_, kMargin * s, kMargin * s, text, clBlack, {0, 0, width_, height_});
+  Frame(canvas, button_, kEdge, s);
   const TextExtent ok = fonts_.Measure(font_, "OK");
   canvas.DrawString(font_, button_.Left + (button_.Width - ok.Width) / 2, button_.Top + (button_.Height - ok.Height) / 2,
                     "OK", clBlack, button_);

@@ -20,9 +20,10 @@ namespace forms {
 
 class WaylandMessageBox {
  public:
-  // Over `over` (a clock window's surface of the size given) when there is one, else on `output`.
+  // Over `over` (a clock window's surface of the size given, in device pixels) when there is
+  // one, else on `output`; drawn at the output's scale, device pixels a logical one.
   WaylandMessageBox(const SurfaceMakers& makers, WaylandFonts& fonts, wl_surface* over, const TRect& overSize,
-                    wl_output* output, const std::string& text, const std::string& caption);
+                    wl_output* output, int scale, const std::string& text, const std::string& caption);
   ~WaylandMessageBox();
   WaylandMessageBox(const WaylandMessageBox&) = delete;
   WaylandMessageBox& operator=(const WaylandMessageBox&) = delete;
@@ -33,6 +34,7 @@ class WaylandMessageBox {
   // True when the event closes the box: Return, Space or Escape, or a click on OK; or the
   // compositor or the user closing it.
   bool Key(unsigned long keysym) const;
+  // x and y in device pixels.
   bool Release(int x, int y) const { return button_.Contains(x, y); }
   bool Closing() { return shell_ && (shell_->Closed() || shell_->TakeCloseRequest()); }
 
@@ -41,6 +43,7 @@ class WaylandMessageBox {
 
   SurfaceMakers makers_;
   WaylandFonts& fonts_;
+  int scale_;
   FontId font_;
   int width_;
   int height_;
