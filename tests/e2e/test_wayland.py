@@ -406,6 +406,74 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
                 self.assert_ends_soon_after(proc, desk, gone, "compositor")
 
 
+def edge_share(frame):
+    """Of the pixels the letters touch, the share only partly covered (teal fainter than nine
+    tenths of the full): the letters' antialiased edge. Drawn at a scale's resolution, a letter's
+    edge grows with the scale and its inside with the square of it, so the share falls to about
+    1/scale; a letter drawn at 1x and enlarged keeps the share of 1x, or more."""
+    rgb = frame.rgb
+    levels = [min(g, b) - r if abs(g - b) <= 16 else 0 for r, g, b in zip(rgb[0::3], rgb[1::3], rgb[2::3])]
+    full = sum(1 for v in levels if v >= 0.9 * screen.FADED)
+    partial = sum(1 for v in levels if 12 < v < 0.9 * screen.FADED)
+    return partial / max(1, partial + full)
+
+
+class OnScaledSway(unittest.TestCase):
+    """sway with its first output at 200 % or 150 % and its second at 100 %, a desk for each: the
+    letters on the first as many times as tall in its device pixels, and drawn at its resolution;
+    the message box likewise; a move counted in the pixels drawn."""
+
+    PROGRAM, SHOTS = PROGRAM, os.path.join(SHOTS, "sway-scaled")
+
+    @classmethod
+    def setUpClass(cls):
+        cls.PROGRAM.check()
+
+    def test_each_output_draws_the_letters_at_its_own_resolution(self):
+        for scale, mode in ((2, (2560, 1600)), (1.5, (1920, 1080))):
+            with self.subTest(scale=scale), SwayDesk([mode, (1024, 768)], os.path.join(self.SHOTS, f"at-{scale}"),
+                                                    WL_INPUT, [scale, 1]) as desk:
+                desk.move(*PARK)
+                proc = desk.start([self.PROGRAM.path], log=self.PROGRAM.log(desk))
+                self.addCleanup(desk.end, proc)
+                desk.wait_for(lambda: proc.poll() is not None or all(screen.teal_level(f) >= screen.FADED
+                                                                     for f in desk.grab_all()), 15, "the fade-in")
+                time.sleep(1.3)  # the clock, past the brand text
+                frames = desk.grab_all()
+                for i, frame in enumerate(frames):
+                    frame.save(os.path.join(desk.shots_dir, f"clock-{desk.outputs[i]}.png"))
+                self.assertEqual((frames[0].width, frames[0].height), mode, "the first output at its own resolution")
+                heights = [screen.ink_bands(f) for f in frames]
+                self.assertEqual([len(h) for h in heights], [2, 2], f"time and date on each output: {heights}")
+                for scaled, plain in zip(heights[0], heights[1]):
+                    self.assertAlmostEqual(scaled / plain, scale, delta=0.06 * scale,
+                                           msg=f"letters {scale} times as tall: {heights}")
+                shares = [edge_share(f) for f in frames]
+                self.assertLess(shares[0], shares[1] * 1.15 / scale,
+                                f"the letters' edges as sharp as the output's pixels: edge shares {shares}")
+                if scale == 2:
+                    self.assert_box_drawn_at(desk, proc, scale)
+                else:
+                    # 12 logical pixels are 24 of the pixels it draws in, which sway scales down
+                    # to the output's 18: more than the 20 that end it.
+                    desk.move_by(12, 0)
+                self.assertEqual(proc.wait(5), 0)
+
+    def assert_box_drawn_at(self, desk, proc, scale):
+        """The message box on the first output is as many times its 100 % size in device pixels:
+        its light inside, within a grey frame a pixel wide at 100 %, at least 238 by 101 there."""
+        _, _, w, h = desk.monitor_rects()[0]
+        middle = (w // 2 - 200, h // 2 - 100, 400, 200)  # logical; the box is centred there
+        desk.key("a")
+        sizes = []
+        while proc.poll() is None and len(sizes) < 60:
+            if area := light_area(desk.grab(0, middle)):
+                sizes.append(area[2:])
+        self.assertTrue(sizes, "the box shows")
+        width, height = max(sizes)
+        self.assertTrue(width >= 238 * scale and height >= 101 * scale, f"the box at {scale}: {width}x{height}")
+
+
 class OnWeston(clock_cases.ClockOnDesk, unittest.TestCase):
     """Weston's desktop shell offers no layer shell: the clock is a full-screen toplevel of its
     one output. The desk has no seat, so the clock is ended by the test."""
