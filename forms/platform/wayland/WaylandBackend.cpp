@@ -147,7 +147,7 @@ struct WaylandBackend::State final : WaylandInput::Events {
   int SurfaceScale(const wl_surface* surface) const override {
     if (IsBox(surface)) return outputs->ScaleOf(outputs->At(0));
     const auto it = windows.find(IdOf(surface));
-    return it == windows.end() ? 1 : outputs->ScaleOf(it->second.Native->Output());
+    return it == windows.end() ? kScaleUnit : outputs->ScaleOf(it->second.Native->Output());
   }
   void PointerEntered(wl_surface* surface, int x, int y, TShiftState shift) override {
     if (IsBox(surface)) {
@@ -363,6 +363,8 @@ void WaylandBackend::State::Global(void* data, wl_registry* registry, uint32_t n
     s->subcompositor = static_cast<wl_subcompositor*>(bind(&wl_subcompositor_interface, 1));
   } else if (what == wl_shm_interface.name) {
     s->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
+  } else if (what == "wp_fractional_scale_manager_v1") {
+    s->outputs->DrawFractions();  // nothing to bind: the outputs' modes and logical sizes tell the scales
   } else if (what == wp_viewporter_interface.name) {
     s->viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
   } else if (what == xdg_wm_base_interface.name) {
@@ -531,7 +533,7 @@ void WaylandBackend::InvalidateRect(WindowId window, const TRect& rect) {
 // The designs were made where the default font is 13 pixels high; a Wayland desk has no
 // resolution setting of X's kind to scale it by.
 // The designs' 13 pixels at the first output's scale, in its device pixels.
-int WaylandBackend::DefaultTextHeight() { return 13 * state_->outputs->Scale(0); }
+int WaylandBackend::DefaultTextHeight() { return ToDevice(13, state_->outputs->Scale(0)); }
 
 FontId WaylandBackend::OpenFont(const FontSpec& face) { return state_->fonts.Open(face); }
 
@@ -572,7 +574,7 @@ void WaylandBackend::ShowMessageBox(std::string_view text, std::string_view capt
 std::vector<MonitorId> WaylandBackend::Monitors() { return MonitorIds(state_->outputs->Count()); }
 
 TRect WaylandBackend::MonitorRect(MonitorId monitor) { return state_->outputs->Rect(monitor); }
-int WaylandBackend::MonitorDpi(MonitorId monitor) { return 96 * state_->outputs->Scale(monitor); }
+int WaylandBackend::MonitorDpi(MonitorId monitor) { return ToDevice(96, state_->outputs->Scale(monitor)); }
 
 NamedMutex WaylandBackend::CreateNamedMutex(std::string_view name, bool) { return state_->guard->Create(name); }
 

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "OutputScale.h"
+
 namespace forms {
 
 namespace {
@@ -21,7 +23,9 @@ WaylandInput::Micros Now() {
   return WaylandInput::Micros{t.tv_sec} * 1'000'000 + t.tv_nsec / 1000;
 }
 
-int Pixel(wl_fixed_t value, int scale) { return static_cast<int>(std::floor(wl_fixed_to_double(value) * scale)); }
+int Pixel(wl_fixed_t value, int scale) {
+  return static_cast<int>(std::floor(wl_fixed_to_double(value) * scale / kScaleUnit));
+}
 
 void Axis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
 void Frame(void*, wl_pointer*) {}
@@ -82,8 +86,9 @@ void WaylandInput::ShowPointer(bool arrow) {
     wl_pointer_set_cursor(pointer_, enterSerial_, nullptr, 0, 0);
     return;
   }
-  // The theme's arrow at the output's resolution: 24 logical pixels, drawn in device ones.
-  const int scale = events_.SurfaceScale(pointerSurface_);
+  // The theme's arrow at the output's resolution, or just above it: 24 logical pixels, drawn
+  // in device ones at the whole scale at or above the output's.
+  const int scale = (events_.SurfaceScale(pointerSurface_) + kScaleUnit - 1) / kScaleUnit;
   if (theme_ && themeScale_ != scale) {
     if (arrow_) wl_surface_destroy(arrow_);
     arrow_ = nullptr;

@@ -38,7 +38,7 @@ class WaylandInput {
   class Events {
    public:
     virtual ~Events() = default;
-    // Device pixels a logical pixel, on the output the surface shows on.
+    // Device pixels a logical pixel, on the output the surface shows on, in 120ths.
     virtual int SurfaceScale(const wl_surface* surface) const = 0;
     virtual void PointerEntered(wl_surface* surface, int x, int y, TShiftState shift) = 0;
     virtual void PointerMoved(wl_surface* surface, int x, int y, TShiftState shift) = 0;

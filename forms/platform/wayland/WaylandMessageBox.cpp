@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "OutputScale.h"
 #include "TileCanvas.h"
+#include "viewporter-client.h"
 
 namespace forms {
 
@@ -25,9 +27,11 @@ struct Size {
 // Whole logical pixels, so that it lies on the grid of the scale.
 Size BoxSize(WaylandFonts& fonts, FontId font, const std::string& text, int scale) {
   const TextExtent extent = fonts.Measure(font, text);
-  const auto whole = [scale](int device) { return (device + scale - 1) / scale * scale; };
-  return {whole(std::max(extent.Width + 2 * kMargin * scale, kMinWidth * scale)),
-          whole((kMargin + kMargin + kButtonHeight + kMargin / 2) * scale + extent.Height)};
+  const int step = DeviceStep(scale);
+  const auto whole = [step](int device) { return (device + step - 1) / step * step; };
+  const auto px = [scale](int logical) { return ToDevice(logical, scale); };
+  return {whole(std::max(extent.Width + 2 * px(kMargin), px(kMinWidth))),
+          whole(px(kMargin + kMargin + kButtonHeight + kMargin / 2) + extent.Height)};
 }
 
 // A line `width` pixels wide just inside the rectangle.
@@ -44,8 +48,8 @@ WaylandMessageBox::WaylandMessageBox(const SurfaceMakers& makers, WaylandFonts& 
                                      const std::string& caption)
     : makers_(makers),
       fonts_(fonts),
-      scale_(std::max(scale, 1)),
-      font_(fonts.Open({"sans-serif", kFontHeight * scale_, false})),
+      scale_(scale),
+      font_(fonts.Open({"sans-serif", -ToDevice(-kFontHeight, scale), false})),
       width_(BoxSize(fonts, font_, text, scale_).Width),
       height_(BoxSize(fonts, font_, text, scale_).Height) {
   if (over) {
@@ -53,19 +57,25 @@ WaylandMessageBox::WaylandMessageBox(const SurfaceMakers& makers, WaylandFonts& 
     sub_ = wl_subcompositor_get_subsurface(makers.Subcompositor, ownSurface_, over);
     // Shown as soon as it is committed; its place comes with the window's next commit.
     wl_subsurface_set_desync(sub_);
-    wl_subsurface_set_position(sub_, (overSize.Width - width_) / 2 / scale_, (overSize.Height - height_) / 2 / scale_);
+    const int step = DeviceStep(scale_);
+    wl_subsurface_set_position(sub_, ToLogical((overSize.Width - width_) / 2 / step * step, scale_),
+                               ToLogical((overSize.Height - height_) / 2 / step * step, scale_));
     surface_ = ownSurface_;
   } else {
-    shell_ = std::make_unique<ShellSurface>(makers.Shell, ShellSurface::Kind::Box, output, width_ / scale_,
-                                            height_ / scale_, caption);
+    shell_ = std::make_unique<ShellSurface>(makers.Shell, ShellSurface::Kind::Box, output,
+                                            ToLogical(width_, scale_), ToLogical(height_, scale_), caption);
     surface_ = shell_->Surface();
   }
   // Drawn in device pixels, shown in logical ones: sharp at the output's own resolution.
-  wl_surface_set_buffer_scale(surface_, scale_);
+  if (scale_ != kScaleUnit) {
+    viewport_ = wp_viewporter_get_viewport(makers.Viewporter, surface_);
+    wp_viewport_set_destination(viewport_, ToLogical(width_, scale_), ToLogical(height_, scale_));
+  }
   Draw(text);
 }
 
 WaylandMessageBox::~WaylandMessageBox() {
+  if (viewport_) wp_viewport_destroy(viewport_);
   if (sub_) wl_subsurface_destroy(sub_);
   if (ownSurface_) wl_surface_destroy(ownSurface_);
   shell_.reset();
@@ -74,16 +84,16 @@ WaylandMessageBox::~WaylandMessageBox() {
 }
 
 void WaylandMessageBox::Draw(const std::string& text) {
-  const int s = scale_;
-  button_ = {(width_ - kButtonWidth * s) / 2, height_ - (kMargin / 2 + kButtonHeight) * s, kButtonWidth * s,
-             kButtonHeight * s};
+  const auto px = [this](int logical) { return ToDevice(logical, scale_); };
+  button_ = {(width_ - px(kButtonWidth)) / 2, height_ - px(kMargin / 2 + kButtonHeight), px(kButtonWidth),
+             px(kButtonHeight)};
   picture_ = ShmBuffer::Create(makers_.Shm, width_, height_);
   if (!picture_) return;
   PixmanCanvas canvas(fonts_, picture_->Image(), 0, 0, {0, 0, width_, height_});
   canvas.FillRect({0, 0, width_, height_}, kPaper);
-  Frame(canvas, {0, 0, width_, height_}, kEdge, s);
-  canvas.DrawString(font_, kMargin * s, kMargin * s, text, clBlack, {0, 0, width_, height_});
-  Frame(canvas, button_, kEdge, s);
+  Frame(canvas, {0, 0, width_, height_}, kEdge, px(1));
+  canvas.DrawString(font_, px(kMargin), px(kMargin), text, clBlack, {0, 0, width_, height_});
+  Frame(canvas, button_, kEdge, px(1));
   const TextExtent ok = fonts_.Measure(font_, "OK");
   canvas.DrawString(font_, button_.Left + (button_.Width - ok.Width) / 2, button_.Top + (button_.Height - ok.Height) / 2,
                     "OK", clBlack, button_);

@@ -16,12 +16,14 @@
 #include "WaylandFonts.h"
 #include "WaylandWindow.h"
 
+struct wp_viewport;
+
 namespace forms {
 
 class WaylandMessageBox {
  public:
   // Over `over` (a clock window's surface of the size given, in device pixels) when there is
-  // one, else on `output`; drawn at the output's scale, device pixels a logical one.
+  // one, else on `output`; drawn at the output's scale, device pixels a logical one in 120ths.
   WaylandMessageBox(const SurfaceMakers& makers, WaylandFonts& fonts, wl_surface* over, const TRect& overSize,
                     wl_output* output, int scale, const std::string& text, const std::string& caption);
   ~WaylandMessageBox();
@@ -51,6 +53,7 @@ class WaylandMessageBox {
   std::unique_ptr<ShellSurface> shell_;  // when it is a surface of its own
   wl_surface* ownSurface_ = nullptr;     // when it is a sub-surface
   wl_subsurface* sub_ = nullptr;
+  wp_viewport* viewport_ = nullptr;  // on a scaled output: the device-sized picture shown at logical size
   wl_surface* surface_ = nullptr;
   std::unique_ptr<ShmBuffer> picture_;
   bool shown_ = false;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "OutputScale.h"
 #include "xdg-output-unstable-v1-client.h"
 
 namespace forms {
@@ -27,8 +26,10 @@ void Mode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height,
 }
 void Done(void* data, wl_output*) {
   auto* o = static_cast<Output*>(data);
+  o->Mode = {0, 0, o->Pending.Width, o->Pending.Height};
   if (!o->Logical) {
-    o->Rect = {o->Pending.Left, o->Pending.Top, o->Pending.Width / o->Scale(), o->Pending.Height / o->Scale()};
+    const int scale = std::max(o->IntegerScale, 1);
+    o->Rect = {o->Pending.Left, o->Pending.Top, o->Pending.Width / scale, o->Pending.Height / scale};
   }
 }
 void Scale(void* data, wl_output*, int32_t factor) { static_cast<Output*>(data)->IntegerScale = factor; }
@@ -105,9 +106,13 @@ void WaylandOutputs::AttachXdg(Output& o) {
   zxdg_output_v1_add_listener(o.Xdg, &kXdgListener, &o);
 }
 
+int WaylandOutputs::ScaleOf(const Output& o) const {
+  return forms::ScaleOf(o.Mode.Width, o.Mode.Height, o.Logical ? o.Rect : TRect{}, o.IntegerScale, fractions_);
+}
+
 std::vector<TRect> WaylandOutputs::DeviceRects() const {
   std::vector<LogicalOutput> logical;
-  for (const auto& o : outputs_) logical.push_back({o->Rect, o->Scale()});
+  for (const auto& o : outputs_) logical.push_back({o->Rect, ScaleOf(*o)});
   return forms::DeviceRects(logical);
 }
 
@@ -115,9 +120,9 @@ TRect WaylandOutputs::Rect(std::size_t i) const { return i < outputs_.size() ? D
 
 int WaylandOutputs::ScaleOf(const wl_output* output) const {
   for (const auto& o : outputs_) {
-    if (o->Proxy && o->Proxy == output) return o->Scale();
+    if (o->Proxy && o->Proxy == output) return ScaleOf(*o);
   }
-  return 1;
+  return kScaleUnit;
 }
 
 wl_output* WaylandOutputs::For(const TRect& bounds) const {

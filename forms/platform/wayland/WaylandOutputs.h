@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "OutputScale.h"
+
 struct wl_output;
 struct wl_registry;
 struct zxdg_output_manager_v1;
@@ -33,9 +35,12 @@ class WaylandOutputs {
   void UseXdgOutputs(zxdg_output_manager_v1* manager);
 
   std::size_t Count() const { return outputs_.size(); }
+  // The compositor draws fractional scales itself (it offers wp_fractional_scale_v1).
+  void DrawFractions() { fractions_ = true; }
   // In device pixels.
   TRect Rect(std::size_t i) const;
-  int Scale(std::size_t i) const { return i < outputs_.size() ? outputs_[i]->Scale() : 1; }
+  // In 120ths (OutputScale.h).
+  int Scale(std::size_t i) const { return i < outputs_.size() ? ScaleOf(*outputs_[i]) : kScaleUnit; }
   int ScaleOf(const wl_output* output) const;
   // The output to show a window of these device bounds on: the one they match, else the one
   // holding their top-left corner, else the first; null when none is left.
@@ -49,18 +54,20 @@ class WaylandOutputs {
     zxdg_output_v1* Xdg = nullptr;
     TRect Rect;            // logical
     TRect Pending;         // what wl_output's events since the last done said: place and mode
+    TRect Mode;            // the current mode's size, in device pixels
     int IntegerScale = 1;  // wl_output's, rounded up where the output's is fractional
     bool Logical = false;  // Rect comes from xdg-output
-    int Scale() const { return IntegerScale > 1 ? IntegerScale : 1; }
   };
 
  private:
   void AttachXdg(Output& output);
+  int ScaleOf(const Output& output) const;
   std::vector<TRect> DeviceRects() const;
   static void Release(Output& output);
 
   std::vector<std::unique_ptr<Output>> outputs_;
   zxdg_output_manager_v1* manager_ = nullptr;
+  bool fractions_ = false;
 };
 
 }  // namespace forms

@@ -69,11 +69,13 @@ struct WaylandWindow::TileSurface {
   std::int64_t DrawnAt = 0;  // monotonic microseconds
   wl_surface* Surface = nullptr;
   wl_subsurface* Sub = nullptr;
+  wp_viewport* Viewport = nullptr;  // on a scaled output: the device-sized buffer shown at logical size
   std::unique_ptr<ShmBuffer> Buffers[2];
   int Front = -1;          // the buffer last committed; -1 before the first
   bool Synced = true;      // until the window's commit that first shows it
   std::vector<TRect> Due;  // what this update's paints ask of it, drawn together at its end
   ~TileSurface() {
+    if (Viewport) wp_viewport_destroy(Viewport);
     wl_subsurface_destroy(Sub);
     wl_surface_destroy(Surface);
   }
@@ -94,7 +96,7 @@ WaylandWindow::~WaylandWindow() { FreeSurfaces(); }
 void WaylandWindow::Show(wl_output* output, int scale) {
   FreeSurfaces();
   output_ = output;
-  scale_ = std::max(scale, 1);
+  scale_ = scale;
   shell_ = std::make_unique<ShellSurface>(makers_.Shell, ShellSurface::Kind::Cover, output, bounds_.Width,
                                           bounds_.Height, caption_);
 }
@@ -141,12 +143,13 @@ void WaylandWindow::SetAlpha(bool layered, BYTE alpha) {
 }
 
 TRect WaylandWindow::Logical(const TRect& device) const {
-  return {device.Left / scale_, device.Top / scale_, device.Width / scale_, device.Height / scale_};
+  return {ToLogical(device.Left, scale_), ToLogical(device.Top, scale_), ToLogical(device.Width, scale_),
+          ToLogical(device.Height, scale_)};
 }
 
 // Areas are painted on the grid of the scale, so that the tiles made of them lie on it.
 void WaylandWindow::Invalidate(const TRect& rect) {
-  if (shell_) AddDirty(dirty_, AlignOut(rect, scale_), Client());
+  if (shell_) AddDirty(dirty_, AlignOut(rect, DeviceStep(scale_)), Client());
 }
 
 // After the first configure: the window's surface gets its transparent pixel, stretched to the
@@ -246,11 +249,11 @@ void WaylandWindow::PlanAreas(const PaintFn& paint, const std::vector<TRect>& ar
   for (const TRect& area : areas) {
     InkCanvas ink(fonts_, color_, area);
     paint(ink, area);
-    paints.push_back({area, Intersection(AlignOut(ink.Ink(), scale_), area)});
+    paints.push_back({area, Intersection(AlignOut(ink.Ink(), DeviceStep(scale_)), area)});
   }
   std::vector<Tile> geometry;
   for (const auto& tile : tiles_) geometry.push_back(tile->Geometry);
-  const TilePlan plan = PlanPaints(geometry, paints, scale_);
+  const TilePlan plan = PlanPaints(geometry, paints, DeviceStep(scale_));
   for (const TilePlan::Redraw& redraw : plan.Redrawn) {
     TileSurface& tile = *tiles_[redraw.Tile];
     tile.Geometry.Ink = redraw.Ink;
@@ -265,9 +268,13 @@ void WaylandWindow::PlanAreas(const PaintFn& paint, const std::vector<TRect>& ar
   for (const Tile& added : plan.Added) {
     makers_.Out->Next();
     auto tile = std::make_unique<TileSurface>();
-    std::tie(tile->Surface, tile->Sub) = MakeSubsurface(makers_, shell_->Surface(), Logical(added.Rect));
+    const TRect at = Logical(added.Rect);
+    std::tie(tile->Surface, tile->Sub) = MakeSubsurface(makers_, shell_->Surface(), at);
     // Drawn in device pixels, shown in logical ones: sharp at the output's own resolution.
-    wl_surface_set_buffer_scale(tile->Surface, scale_);
+    if (scale_ != kScaleUnit) {
+      tile->Viewport = wp_viewporter_get_viewport(makers_.Viewporter, tile->Surface);
+      wp_viewport_set_destination(tile->Viewport, AtLeastOne(at.Width), AtLeastOne(at.Height));
+    }
     tile->Geometry = added;
     tile->Due.assign(1, added.Rect);
     tiles_.push_back(std::move(tile));

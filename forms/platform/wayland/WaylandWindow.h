@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "Outbox.h"
+#include "OutputScale.h"
 #include "ShellSurface.h"
 #include "ShmBuffer.h"
 #include "SurfaceTiles.h"
@@ -57,8 +58,8 @@ class WaylandWindow {
   WaylandWindow(const WaylandWindow&) = delete;
   WaylandWindow& operator=(const WaylandWindow&) = delete;
 
-  // Shown on the output given, at its scale (device pixels a logical one), or taken off the
-  // screen (every surface and buffer freed).
+  // Shown on the output given, at its scale (device pixels a logical one, in 120ths), or taken
+  // off the screen (every surface and buffer freed).
   void Show(wl_output* output, int scale);
   void Hide();
   bool Shown() const { return shell_ != nullptr; }
@@ -113,7 +114,7 @@ class WaylandWindow {
   TCursor cursor_;
 
   wl_output* output_ = nullptr;
-  int scale_ = 1;
+  int scale_ = kScaleUnit;
   std::unique_ptr<ShellSurface> shell_;
   wp_viewport* viewport_ = nullptr;
   std::unique_ptr<ShmBuffer> clear_;  // the window surface's transparent pixel
