@@ -101,19 +101,25 @@ class MutterDesk(_Nested):
 
 
 class KWinDesk(_Nested):
-    """KDE Plasma's compositor: each output drawn into a host window of its own."""
+    """KDE Plasma's compositor: each output drawn into a host window of its own, its outputs of
+    1024x768 logical pixels at the scale given (the host's pixels are the outputs' own)."""
 
     NAME = "kwin"
     ENV = {}
+
+    def __init__(self, shots_dir, scale=1):
+        super().__init__(shots_dir)
+        self.scale = scale
+        self.monitors = [(round(w * scale), round(h * scale)) for w, h in self.monitors]
 
     def _argv(self):
         # The installed binary carries file capabilities that these machines refuse to run.
         copy = os.path.join(self._root, "kwin_wayland")
         if not os.path.exists(copy):
             shutil.copy("/usr/bin/kwin_wayland", copy)
-        w, h = self.monitors[0]
+        w, h = (round(v / self.scale) for v in self.monitors[0])
         return [copy, "--x11-display", self.host, "--socket", self.SOCKET, "--output-count", str(len(self.monitors)),
-                "--width", str(w), "--height", str(h)]
+                "--width", str(w), "--height", str(h), "--scale", str(self.scale)]
 
     def _place_outputs(self):
         """Lays the output windows out as the outputs lie (they all open at 0,0); True once

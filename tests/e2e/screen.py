@@ -96,3 +96,22 @@ def ink_bands(frame, colour=(0, 128, 128), tolerance=40):
     if run:
         bands.append(run)
     return bands
+
+
+def edge_share(frame):
+    """Of the pixels the letters touch, the share only partly covered (teal fainter than nine
+    tenths of the full): the letters' antialiased edge. Drawn at a scale's resolution, a letter's
+    edge grows with the scale and its inside with the square of it, so the share falls to about
+    1/scale; a letter drawn at 1x and enlarged keeps the share of 1x, or more."""
+    rgb = frame.rgb
+    levels = [min(g, b) - r if abs(g - b) <= 16 else 0 for r, g, b in zip(rgb[0::3], rgb[1::3], rgb[2::3])]
+    full = sum(1 for v in levels if v >= 0.9 * FADED)
+    partial = sum(1 for v in levels if 12 < v < 0.9 * FADED)
+    return partial / max(1, partial + full)
+
+
+def drawn_at_scale(share, plain_share, scale):
+    """Whether letters with this edge share, beside the same at 1x with plain_share, were drawn at
+    the scale's resolution: the share at least half-way down from the 1x one to 1/scale of it
+    (hinting and the compositor's own scaling keep it from falling all the way)."""
+    return share < plain_share * (1 + 1 / scale) / 2

@@ -137,6 +137,41 @@ class OnNestedDesk(clock_cases.ClockOnDesk):
         self.wait_exit(first, 4, "the first copy to end on a click")
 
 
+class OnKdeAt150(unittest.TestCase):
+    """KWin with its outputs at 150 %, against the same at 100 %: the letters 1.5 times as tall
+    in the outputs' pixels, and drawn at their resolution (KWin draws fractional scales itself)."""
+
+    @classmethod
+    def setUpClass(cls):
+        PROGRAM.check()
+
+    def clock_on(self, scale):
+        """The faded-in clock's first output on a KWin desk at the scale, grabbed."""
+        with KWinDesk(os.path.join(SHOTS, f"kde-at-{scale}"), scale) as desk:
+            desk.move(*PARK)
+            proc = PROGRAM.start(desk)
+            self.addCleanup(desk.end, proc)
+            desk.wait_for(lambda: proc.poll() is not None or all(screen.teal_level(f) >= screen.FADED
+                                                                 for f in desk.grab_all()), 20, "the fade-in")
+            time.sleep(1.3)  # the clock, past the brand text
+            frame = desk.grab(0)
+            frame.save(os.path.join(desk.shots_dir, "clock.png"))
+            desk.click()
+            self.assertEqual(proc.wait(5), 0)
+            return frame
+
+    def test_the_letters_are_drawn_at_the_outputs_resolution(self):
+        plain, scaled = self.clock_on(1), self.clock_on(1.5)
+        self.assertEqual((scaled.width, scaled.height), (1536, 1152))
+        heights = [screen.ink_bands(plain), screen.ink_bands(scaled)]
+        self.assertEqual([len(h) for h in heights], [2, 2], f"time and date: {heights}")
+        for one, half_more in zip(*heights):
+            self.assertAlmostEqual(half_more / one, 1.5, delta=0.09, msg=f"letters 1.5 times as tall: {heights}")
+        shares = [screen.edge_share(plain), screen.edge_share(scaled)]
+        self.assertTrue(screen.drawn_at_scale(shares[1], shares[0], 1.5),
+                        f"edges as sharp as the pixels: edge shares {shares}")
+
+
 class OnGnome(OnNestedDesk, unittest.TestCase):
     DESK, SHOTS = MutterDesk, os.path.join(SHOTS, "gnome")
 

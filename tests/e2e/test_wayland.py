@@ -406,18 +406,6 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
                 self.assert_ends_soon_after(proc, desk, gone, "compositor")
 
 
-def edge_share(frame):
-    """Of the pixels the letters touch, the share only partly covered (teal fainter than nine
-    tenths of the full): the letters' antialiased edge. Drawn at a scale's resolution, a letter's
-    edge grows with the scale and its inside with the square of it, so the share falls to about
-    1/scale; a letter drawn at 1x and enlarged keeps the share of 1x, or more."""
-    rgb = frame.rgb
-    levels = [min(g, b) - r if abs(g - b) <= 16 else 0 for r, g, b in zip(rgb[0::3], rgb[1::3], rgb[2::3])]
-    full = sum(1 for v in levels if v >= 0.9 * screen.FADED)
-    partial = sum(1 for v in levels if 12 < v < 0.9 * screen.FADED)
-    return partial / max(1, partial + full)
-
-
 class OnScaledSway(unittest.TestCase):
     """sway with its first output at 200 % or 150 % and its second at 100 %, a desk for each: the
     letters on the first as many times as tall in its device pixels, and drawn at its resolution;
@@ -448,8 +436,8 @@ class OnScaledSway(unittest.TestCase):
                 for scaled, plain in zip(heights[0], heights[1]):
                     self.assertAlmostEqual(scaled / plain, scale, delta=0.06 * scale,
                                            msg=f"letters {scale} times as tall: {heights}")
-                shares = [edge_share(f) for f in frames]
-                self.assertLess(shares[0], shares[1] * 1.15 / scale,
+                shares = [screen.edge_share(f) for f in frames]
+                self.assertTrue(screen.drawn_at_scale(shares[0], shares[1], scale),
                                 f"the letters' edges as sharp as the output's pixels: edge shares {shares}")
                 if scale == 2:
                     self.assert_box_drawn_at(desk, proc, scale)
