@@ -462,6 +462,37 @@ class OnScaledSway(unittest.TestCase):
         self.assertTrue(width >= 238 * scale and height >= 101 * scale, f"the box at {scale}: {width}x{height}")
 
 
+class OnScaledWeston(unittest.TestCase):
+    """Weston's output of 1280x1024 logical pixels at 200 %, against the same at 100 %: the
+    full-screen window's letters twice as tall in the output's pixels, drawn at its resolution."""
+
+    @classmethod
+    def setUpClass(cls):
+        PROGRAM.check()
+
+    def clock_on(self, scale):
+        with WestonDesk((1280, 1024), os.path.join(SHOTS, "weston-scaled", f"at-{scale}"), scale) as desk:
+            proc = PROGRAM.start(desk)
+            self.addCleanup(desk.end, proc)
+            deadline = time.monotonic() + 15
+            while time.monotonic() < deadline and screen.teal_level(frame := desk.grab()) < screen.FADED:
+                self.assertIsNone(proc.poll(), f"Velumo runs: {clock_cases.exit_text(proc.returncode)}")
+            time.sleep(1.3)  # the clock, past the brand text
+            frame = desk.grab()
+            frame.save(os.path.join(desk.shots_dir, "clock.png"))
+            return frame
+
+    def test_the_letters_are_drawn_at_the_outputs_resolution(self):
+        plain, scaled = self.clock_on(1), self.clock_on(2)
+        self.assertEqual((scaled.width, scaled.height), (2560, 2048))
+        heights = [screen.ink_bands(plain), screen.ink_bands(scaled)]
+        self.assertEqual([len(h) for h in heights], [2, 2], f"time and date: {heights}")
+        for one, double in zip(*heights):
+            self.assertAlmostEqual(double / one, 2, delta=0.12, msg=f"letters twice as tall: {heights}")
+        shares = [screen.edge_share(plain), screen.edge_share(scaled)]
+        self.assertTrue(screen.drawn_at_scale(shares[1], shares[0], 2), f"edges as sharp as the pixels: {shares}")
+
+
 class OnWeston(clock_cases.ClockOnDesk, unittest.TestCase):
     """Weston's desktop shell offers no layer shell: the clock is a full-screen toplevel of its
     one output. The desk has no seat, so the clock is ended by the test."""

@@ -350,13 +350,15 @@ class SwayDesk(_Compositor, SideBySide):
 
 
 class WestonDesk(_Compositor):
-    """Weston on its headless backend: one output, drawn by pixman, a white desktop, no seat."""
+    """Weston on its headless backend: one output of size pixels at the scale given, drawn by
+    pixman, a white desktop, no seat."""
 
     NAME = "weston"
 
-    def __init__(self, size, shots_dir):
+    def __init__(self, size, shots_dir, scale=1):
         super().__init__(shots_dir)
         self.size = size
+        self.scale = scale
         self._shots = 0
 
     def _open(self):
@@ -368,7 +370,8 @@ class WestonDesk(_Compositor):
         env = {"PATH": "/usr/bin:/bin", "HOME": self._root, "XDG_RUNTIME_DIR": self.runtime}
         # --debug: for the screenshooter, which speaks a debugging protocol.
         self.compositor = self._spawn(["weston", "--backend=headless-backend.so", "--use-pixman",
-                                       f"--width={self.size[0]}", f"--height={self.size[1]}", f"--config={config}",
+                                       f"--width={self.size[0]}", f"--height={self.size[1]}", f"--scale={self.scale}",
+                                       f"--config={config}",
                                        "--debug", f"--socket={self.SOCKET}", f"--log={self.log}"], env)
         self._wait_for_socket("weston")
         self.wait_for(lambda: self.compositor.poll() is not None or self._shows_white(), 15,
