@@ -70,6 +70,18 @@ class UnderWine:
         self.wine.close()
 
 
+def assert_drawn_at_scale(test, plain, scaled, scale):
+    """The time and date in frame scaled (an output at scale) scale times as tall as in frame
+    plain (the same clock at 1x), and drawn at the scaled output's own resolution."""
+    heights = [screen.ink_bands(plain), screen.ink_bands(scaled)]
+    test.assertEqual([len(h) for h in heights], [2, 2], f"time and date on each output: {heights}")
+    for one, more in zip(*heights):
+        test.assertAlmostEqual(more / one, scale, delta=0.06 * scale, msg=f"letters {scale} times as tall: {heights}")
+    shares = [screen.edge_share(plain), screen.edge_share(scaled)]
+    test.assertTrue(screen.drawn_at_scale(shares[1], shares[0], scale),
+                    f"the letters' edges as sharp as the output's pixels: edge shares {shares}")
+
+
 def exit_text(code):
     """An exit status as a reader wants it: a signal by its name."""
     return f"killed by {signal.Signals(-code).name}" if code is not None and code < 0 else f"exit code {code}"

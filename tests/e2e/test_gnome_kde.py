@@ -163,13 +163,7 @@ class OnKdeAt150(unittest.TestCase):
     def test_the_letters_are_drawn_at_the_outputs_resolution(self):
         plain, scaled = self.clock_on(1), self.clock_on(1.5)
         self.assertEqual((scaled.width, scaled.height), (1536, 1152))
-        heights = [screen.ink_bands(plain), screen.ink_bands(scaled)]
-        self.assertEqual([len(h) for h in heights], [2, 2], f"time and date: {heights}")
-        for one, half_more in zip(*heights):
-            self.assertAlmostEqual(half_more / one, 1.5, delta=0.09, msg=f"letters 1.5 times as tall: {heights}")
-        shares = [screen.edge_share(plain), screen.edge_share(scaled)]
-        self.assertTrue(screen.drawn_at_scale(shares[1], shares[0], 1.5),
-                        f"edges as sharp as the pixels: edge shares {shares}")
+        clock_cases.assert_drawn_at_scale(self, plain, scaled, 1.5)
 
 
 class OnGnome(OnNestedDesk, unittest.TestCase):

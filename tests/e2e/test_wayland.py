@@ -431,14 +431,7 @@ class OnScaledSway(unittest.TestCase):
                 for i, frame in enumerate(frames):
                     frame.save(os.path.join(desk.shots_dir, f"clock-{desk.outputs[i]}.png"))
                 self.assertEqual((frames[0].width, frames[0].height), mode, "the first output at its own resolution")
-                heights = [screen.ink_bands(f) for f in frames]
-                self.assertEqual([len(h) for h in heights], [2, 2], f"time and date on each output: {heights}")
-                for scaled, plain in zip(heights[0], heights[1]):
-                    self.assertAlmostEqual(scaled / plain, scale, delta=0.06 * scale,
-                                           msg=f"letters {scale} times as tall: {heights}")
-                shares = [screen.edge_share(f) for f in frames]
-                self.assertTrue(screen.drawn_at_scale(shares[0], shares[1], scale),
-                                f"the letters' edges as sharp as the output's pixels: edge shares {shares}")
+                clock_cases.assert_drawn_at_scale(self, frames[1], frames[0], scale)
                 if scale == 2:
                     self.assert_box_drawn_at(desk, proc, scale)
                 else:
@@ -485,12 +478,7 @@ class OnScaledWeston(unittest.TestCase):
     def test_the_letters_are_drawn_at_the_outputs_resolution(self):
         plain, scaled = self.clock_on(1), self.clock_on(2)
         self.assertEqual((scaled.width, scaled.height), (2560, 2048))
-        heights = [screen.ink_bands(plain), screen.ink_bands(scaled)]
-        self.assertEqual([len(h) for h in heights], [2, 2], f"time and date: {heights}")
-        for one, double in zip(*heights):
-            self.assertAlmostEqual(double / one, 2, delta=0.12, msg=f"letters twice as tall: {heights}")
-        shares = [screen.edge_share(plain), screen.edge_share(scaled)]
-        self.assertTrue(screen.drawn_at_scale(shares[1], shares[0], 2), f"edges as sharp as the pixels: {shares}")
+        clock_cases.assert_drawn_at_scale(self, plain, scaled, 2)
 
 
 class OnWeston(clock_cases.ClockOnDesk, unittest.TestCase):
