@@ -38,6 +38,9 @@ class TApplication::Events final : public PlatformEvents {
   void Displaced(WindowId window) override {
     if (TForm* form = app_.FormOf(window)) form->Displaced();
   }
+  void ScaleChanged(WindowId window, int dpi) override {
+    if (TForm* form = app_.FormOf(window)) form->ChangeScale(dpi);
+  }
   void TimerFired(TimerId timer) override {
     if (app_.terminated_) return;
     if (auto it = app_.timers_.find(timer); it != app_.timers_.end()) it->second->Fire();
@@ -63,7 +66,7 @@ void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> clea
 }
 
 void TApplication::Build(TForm& form, const TDesignBinder& design) {
-  ReadDesign(form, design, Native().DefaultTextHeight());
+  ReadDesign(form, design, Native().DefaultTextHeight(), Screen->PixelsPerInch());
   if (observer_) observer_->FormLoaded(form);
   if (form.OnCreate) form.OnCreate(&form);
   if (!mainForm_) mainForm_ = &form;

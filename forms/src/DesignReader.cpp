@@ -13,7 +13,7 @@ class DesignReader {
  public:
   DesignReader(TForm& form, const TDesignBinder& design) : form_(form), design_(design) {}
 
-  void Read(int platformTextHeight) {
+  void Read(int platformTextHeight, int deskDpi) {
     const DesignObject root = Parse();
     if (root.ClassName != design_.ClassName()) Fail(root.Line, "the design is of " + root.ClassName);
     form_.SetName(root.Name);
@@ -21,8 +21,11 @@ class DesignReader {
     for (const DesignObject& child : root.Children) ReadComponent(child);
     for (const DesignProperty& p : root.Properties) FormProperty(p);
     if (designTextHeight_ != platformTextHeight) {
-      for (TLabel* label : labels_) Scale(*label, platformTextHeight, designTextHeight_);
+      for (TLabel* label : labels_) label->ChangeScale(platformTextHeight, designTextHeight_);
     }
+    // Scaled for the desk; then for the monitor of the design's place, where that differs.
+    form_.pixelsPerInch_ = deskDpi;
+    form_.FitMonitor();
     for (TLabel* label : labels_) label->Loaded();
     form_.SetLoading(false);
     for (TLabel* label : labels_) label->SetLoading(false);
@@ -233,21 +236,6 @@ class DesignReader {
     }
   }
 
-  // a * b / c, rounded half away from zero.
-  static int MulDiv(int a, int b, int c) {
-    const long long product = static_cast<long long>(a) * b;
-    const long long half = c / 2;
-    return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
-  }
-
-  static void Scale(TLabel& label, int m, int d) {
-    TFont font = label.Font();
-    font.Height = MulDiv(font.Height, m, d);
-    label.SetFont(font);
-    const TRect& b = label.BoundsRect();
-    label.SetBounds({MulDiv(b.Left, m, d), MulDiv(b.Top, m, d), MulDiv(b.Width, m, d), MulDiv(b.Height, m, d)});
-  }
-
   TForm& form_;
   const TDesignBinder& design_;
   std::vector<TLabel*> labels_;
@@ -255,8 +243,8 @@ class DesignReader {
   int designTextHeight_ = 13;
 };
 
-void ReadDesign(TForm& form, const TDesignBinder& design, int platformTextHeight) {
-  DesignReader(form, design).Read(platformTextHeight);
+void ReadDesign(TForm& form, const TDesignBinder& design, int platformTextHeight, int deskDpi) {
+  DesignReader(form, design).Read(platformTextHeight, deskDpi);
 }
 
 }  // namespace forms

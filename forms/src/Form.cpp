@@ -186,7 +186,21 @@ void TForm::Displaced() {
   if (OnDeactivate) OnDeactivate(this);
 }
 
+void TForm::ChangeScale(int dpi) {
+  if (dpi == pixelsPerInch_ || dpi <= 0) return;
+  for (TLabel* label : labels_) label->ChangeScale(dpi, pixelsPerInch_);
+  pixelsPerInch_ = dpi;
+}
+
+void TForm::FitMonitor() {
+  if (parentWindow_ != 0) return;  // its bounds are in another program's window, not on the desk
+  if (const TMonitor* monitor = Screen->MonitorFromRect(BoundsRect())) ChangeScale(monitor->PixelsPerInch());
+}
+
+// On a monitor of another scale the labels are rescaled before anything else sees the new
+// bounds, so that the form's OnShow, placing it, reads their new sizes.
 void TForm::BoundsChanged(const TRect&) {
+  FitMonitor();
   if (handle_ != 0) Native().SetWindowBounds(handle_, BoundsRect());
   if (auto* observer = Application->Observer()) observer->FormBoundsChanged(*this);
 }

@@ -8,6 +8,15 @@
 
 namespace forms {
 
+namespace {
+// a * b / c, rounded half away from zero.
+int MulDiv(int a, int b, int c) {
+  const long long product = static_cast<long long>(a) * b;
+  const long long half = c / 2;
+  return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
+}
+}  // namespace
+
 void TLabel::SetCaption(std::string caption) {
   if (caption == caption_) return;
   const std::string old = std::exchange(caption_, std::move(caption));
@@ -69,6 +78,15 @@ void TLabel::Loaded() {
   fontId_ = Application->Font(font_);
   Measure();
   if (autoSize_) SetBounds(MeasuredBounds());
+}
+
+// The box first: an auto-sized label then takes its size from the new font, at its new place.
+void TLabel::ChangeScale(int m, int d) {
+  const TRect& b = BoundsRect();
+  SetBounds({MulDiv(b.Left, m, d), MulDiv(b.Top, m, d), MulDiv(b.Width, m, d), MulDiv(b.Height, m, d)});
+  TFont font = font_;
+  font.Height = MulDiv(font.Height, m, d);
+  SetFont(font);
 }
 
 void TLabel::Measure() {

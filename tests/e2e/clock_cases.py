@@ -171,6 +171,44 @@ class ClockOnDesk:
                         f"screenshot: {self.desk.screenshot('fade-timeout')}")
 
 
+INK_AT_96 = 98  # the ink height of the clock's digits at 96 dpi as ink_bands measures it: 97 under Wine, 99 with Xft
+
+
+class Scaled(ClockOnDesk):
+    """A desk of one scale, SCALE times 96 dpi, set up by the test class before the clock
+    starts: the clock's letters are SCALE times as tall as at 96 dpi on both monitors, which it
+    covers, and it reads as the time and date of the moment."""
+    MONITORS = [(1920, 1200), (1920, 1200)]
+    SCALE = 1.5
+
+    def test_letters_drawn_at_the_desks_scale(self):
+        proc = self.start()
+        rects = self.desk.monitor_rects()
+        for name, rect in (("Velumo1", rects[0]), ("Velumo2", rects[1])):
+            self.assertEqual(self.desk.window(name)[2], rect, f"{name} covers its monitor exactly")
+        wid = self.desk.window("Velumo1")[0]
+        self.desk.wait_for(lambda: self.desk.opacity(wid) == 240, 10, "the fade-in to end")
+        time.sleep(0.3)  # the swap from brand text to clock follows the last step
+        frames = []
+
+        def grab():
+            clock = self.desk.grab()
+            self.shot(clock, "scaled-clock")
+            frames.extend(clock.crop(rect) for rect in rects)
+            return frames
+
+        self.assert_shows_now(grab, "scaled-clock")
+        for i, frame in enumerate(frames):
+            bands = screen.ink_bands(frame)
+            self.assertEqual(len(bands), 2, f"monitor {i} shows the time and the date apart: ink bands {bands}")
+            ratio = max(bands) / INK_AT_96
+            self.assertAlmostEqual(ratio, self.SCALE, delta=0.06 * self.SCALE,
+                                   msg=f"monitor {i}'s letters are {self.SCALE}x as tall as at 96 dpi: "
+                                       f"{max(bands)} px, bands {bands}")
+        self.desk.key("shift")
+        self.wait_exit(proc, 10, "Velumo to end after Shift")
+
+
 class TwoMonitors(ClockOnDesk):
     def test_covers_both_monitors_and_shows_the_time(self):
         proc = self.start()

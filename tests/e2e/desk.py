@@ -30,11 +30,8 @@ _started = []
 
 def _end_started(signum, frame):
     for proc in _started:
-        if proc.poll() is None:
-            try:
-                os.killpg(proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+        if proc.poll() is None or _group_runs(proc.pid):
+            _signal_group(proc.pid, signal.SIGKILL)
     os._exit(128 + signum)
 
 
@@ -55,19 +52,42 @@ def spawn(argv, env, log=None, **popen):
     return proc
 
 
+def _group_runs(pgid):
+    """Whether a process of the group is running: a member may outlive its leader (mutter the
+    dbus-run-session it runs under). Zombies do not count: no one may reap them here."""
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                state, _, pgrp = f.read().rsplit(")", 1)[1].split()[:3]
+        except (OSError, IndexError):
+            continue
+        if int(pgrp) == pgid and state != "Z":
+            return True
+    return False
+
+
+def _signal_group(pgid, signum):
+    try:
+        os.killpg(pgid, signum)
+    except ProcessLookupError:
+        pass
+
+
 def end(proc, grace=2.0):
     """Ends a process that spawn started, and all of its session: politely, then after grace
-    seconds for good."""
-    if proc.poll() is None:
-        try:
-            os.killpg(proc.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        try:
-            proc.wait(grace)
-        except subprocess.TimeoutExpired:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait(5)
+    seconds for good. What of its session is left then is ended for good at once: kwin_x11 may
+    crash as it ends, and its crash handler starts it again a second later."""
+    def running():
+        return proc.poll() is None or _group_runs(proc.pid)
+
+    if not running():
+        return
+    _signal_group(proc.pid, signal.SIGTERM)
+    deadline = time.monotonic() + grace
+    while running() and time.monotonic() < deadline:
+        time.sleep(0.02)
+    _signal_group(proc.pid, signal.SIGKILL)
+    proc.wait(5)
 
 
 def read_line(stream, timeout, what):
@@ -103,6 +123,32 @@ def _maybe_free(n):
     return not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}")
 
 
+def start_x_server(argv, first, start):
+    """Starts an X server on the first display number from `first` that it gets, through
+    start(argv, pass_fds) (which returns its process), and waits until it takes connections:
+    (its process, the number). Desks start side by side, so a number that looked free may be
+    taken by the time the server locks it; the server then ends without saying it is ready,
+    and the next number is tried."""
+    failed = []
+    for n in range(first, first + 200):
+        if not _maybe_free(n):
+            continue
+        ready_r, ready_w = os.pipe()
+        try:
+            proc = start([argv[0], f":{n}", "-displayfd", str(ready_w), *argv[1:]], (ready_w,))
+        finally:
+            os.close(ready_w)
+        with os.fdopen(ready_r, "rb") as ready:
+            said = read_line(ready, 10, f"X display :{n} to come up")
+        if said.strip() == str(n).encode():
+            return proc, n
+        end(proc)
+        failed.append(f":{n} exit code {proc.returncode}")
+        if len(failed) == 10:
+            break
+    raise DeskError(f"{argv[0]} did not come up on a free display number: {', '.join(failed) or 'none free'}")
+
+
 class SideBySide:
     """Monitors of the sizes in self.monitors, laid out left to right from (0, 0), in desktop
     coordinates as the programs see them."""
@@ -118,7 +164,23 @@ class SideBySide:
         return (0, 0, sum(w for w, _ in self.monitors), max((h for _, h in self.monitors), default=0))
 
 
-class Desk(SideBySide):
+class XTestUser:
+    """A user at an X display, through XTest: self.x(*argv) runs a tool on that display."""
+
+    def move(self, x, y):
+        self.x("xdotool", "mousemove", str(x), str(y))
+
+    def move_by(self, dx, dy):
+        self.x("xdotool", "mousemove_relative", "--", str(dx), str(dy))
+
+    def click(self):
+        self.x("xdotool", "click", "1")
+
+    def key(self, name):
+        self.x("xdotool", "key", name)
+
+
+class Desk(SideBySide, XTestUser):
     def __init__(self, monitors, shots_dir):
         self.monitors = list(monitors)  # [(width, height)], left to right
         self.shots_dir = shots_dir
@@ -152,29 +214,7 @@ class Desk(SideBySide):
         return self
 
     def _start_server(self, argv, env_extra, first):
-        """Starts an X server on the first display number from `first` that it gets, and waits
-        until it takes connections: (its process, the number). Desks start side by side, so a
-        number that looked free may be taken by the time the server locks it; the server then
-        ends without saying it is ready, and the next number is tried."""
-        failed = []
-        for n in range(first, first + 200):
-            if not _maybe_free(n):
-                continue
-            ready_r, ready_w = os.pipe()
-            try:
-                proc = self._start([argv[0], f":{n}", "-displayfd", str(ready_w), *argv[1:]], env_extra,
-                                   pass_fds=(ready_w,))
-            finally:
-                os.close(ready_w)
-            with os.fdopen(ready_r, "rb") as ready:
-                said = read_line(ready, 10, f"X display :{n} to come up")
-            if said.strip() == str(n).encode():
-                return proc, n
-            self.end(proc)
-            failed.append(f":{n} exit code {proc.returncode}")
-            if len(failed) == 10:
-                break
-        raise DeskError(f"{argv[0]} did not come up on a free display number: {', '.join(failed) or 'none free'}")
+        return start_x_server(argv, first, lambda argv, pass_fds: self._start(argv, env_extra, pass_fds=pass_fds))
 
     def __exit__(self, *exc):
         for proc in reversed(self._procs):
@@ -266,19 +306,6 @@ class Desk(SideBySide):
     def pointer_hidden(self):
         """True when the pointer's current image is fully transparent."""
         return _cursor_is_blank(self.display)
-
-    # A user at the desk.
-    def move(self, x, y):
-        self.x("xdotool", "mousemove", str(x), str(y))
-
-    def move_by(self, dx, dy):
-        self.x("xdotool", "mousemove_relative", "--", str(dx), str(dy))
-
-    def click(self):
-        self.x("xdotool", "click", "1")
-
-    def key(self, name):
-        self.x("xdotool", "key", name)
 
 
 class _CursorImage(ctypes.Structure):

@@ -1,7 +1,8 @@
 """Window managers from Debian on the virtual desk, and the desk as its user sees it.
 
 Each manager runs with a home folder of its own, made for the desk and removed with it:
-fluxbox and xfwm4 write their settings there on their first start.
+fluxbox and xfwm4 write their settings there on their first start. A runtime folder in it
+(XDG_RUNTIME_DIR, 0700) keeps their sockets apart from the session's.
 """
 
 import os
@@ -29,8 +30,11 @@ class Manager:
             os.makedirs(os.path.dirname(os.path.join(home, path)), exist_ok=True)
             with open(os.path.join(home, path), "w") as f:
                 f.write(text)
+        runtime = os.path.join(home, "runtime")
+        os.mkdir(runtime, 0o700)
         log = os.path.join(desk.shots_dir, f"{self.name}.log")
-        proc = desk.start([a.replace("~", home) for a in self.argv], dict(self.env, HOME=home), log=log)
+        proc = desk.start([a.replace("~", home) for a in self.argv], dict(self.env, HOME=home, XDG_RUNTIME_DIR=runtime),
+                          log=log)
         try:
             desk.wait_for(lambda: proc.poll() is not None or self.managing(desk), 15,
                           f"{self.name} to manage the desk")
@@ -62,6 +66,13 @@ I3 = Manager("i3", ["i3", "-c", "~/i3.conf"],
 # that ends with it (the daemons stay in its process group). NO_AT_BRIDGE: no accessibility bus.
 XFWM4 = Manager("xfwm4", ["dbus-run-session", "--", "xfwm4", "--compositor=on", "--sm-client-disable"],
                 env={"NO_AT_BRIDGE": "1"}, compositing=True)
+# GNOME's and KDE's window managers on X11, each compositing through Mesa's software renderer,
+# on a session bus of its own. mutter warns that Xephyr has no RandR, and takes the screen for
+# one monitor (its work area is all of it); the clock covers the monitors Xinerama gives.
+MUTTER = Manager("mutter", ["dbus-run-session", "--", "mutter", "--x11", "--replace"],
+                 env={"NO_AT_BRIDGE": "1", "LIBGL_ALWAYS_SOFTWARE": "1"}, compositing=True)
+KWIN = Manager("kwin", ["dbus-run-session", "--", "kwin_x11", "--replace"],
+               env={"NO_AT_BRIDGE": "1", "LIBGL_ALWAYS_SOFTWARE": "1"}, compositing=True)
 
 
 def host_display(desk):

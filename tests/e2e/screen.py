@@ -62,3 +62,37 @@ def shown_moments(before, after):
         dates.add(time.strftime("%d.%m.%y", lt))
         t += 1
     return times, dates
+
+
+FADED = 115  # the teal level at 240 of 255: 128 × 240 / 255, less rounding
+
+
+def teal_level(frame, step=5):
+    """How strongly the brightest teal shows, whatever lies below it: the most by which a
+    pixel's green and blue, about equal, exceed its red, from every step-th pixel. Teal letters
+    over anything grey or white at alpha a of 255 give 128 × a / 255; grey and white themselves
+    give nothing, and neither do sway's blue window decorations, whose green and blue differ."""
+    rgb = frame.rgb
+    return max(map(lambda r, g, b: min(g, b) - r if abs(g - b) <= 16 else 0,
+                   rgb[0::3 * step], rgb[1::3 * step], rgb[2::3 * step]), default=0)
+
+
+def foreign_pixels(frame):
+    """Pixels that are not the clock's, as light as a window's own colours: every channel 65
+    or more. Through the clock's 15 of 255 of transparency a white window gives 15."""
+    return frame.count_near((160, 160, 160), 95)
+
+
+def ink_bands(frame, colour=(0, 128, 128), tolerance=40):
+    """The heights of the bands of rows that hold letters of colour, top to bottom: one for
+    each line of text that shares no row with another."""
+    bands, run = [], 0
+    for y in range(frame.height):
+        if frame.crop((0, y, frame.width, 1)).count_near(colour, tolerance) >= 2:
+            run += 1
+        elif run:
+            bands.append(run)
+            run = 0
+    if run:
+        bands.append(run)
+    return bands

@@ -110,10 +110,25 @@ class WindowsAround(clock_cases.ClockOnDesk):
                         self.desk.end(running)  # so the next scene starts on an empty desk
 
     def check_the_clock_holds(self, proc, windows, name):
+        """The clock holds above the window opened last, or gives way to it with 0; either
+        way no key reaches the other windows."""
+        if proc.poll() is not None:
+            with self.subTest("the clock gives way with 0"):
+                self.wait_exit(proc, 0, "Velumo to give way")
+        else:
+            self.check_the_clock_runs_on(proc, windows, name)
+        with self.subTest("the other windows get no key"):
+            for window in windows:
+                self.assert_no_key(window)
+
+    def check_the_clock_runs_on(self, proc, windows, name):
         with self.subTest("the covered monitors show only the clock"):
+            rects = self.desk.monitor_rects()
+            for monitor, clock in zip(self.covered(), ("Velumo1", "Velumo2")):
+                self.assertEqual(self.desk.window(clock)[2], rects[monitor], f"{clock} covers monitor {monitor}")
             x, y, w, h = windows[-1][2]
             self.assertTrue(any(x < mx + mw and mx < x + w and y < my + mh and my < y + h
-                                for mx, my, mw, mh in (self.desk.monitor_rects()[m] for m in self.covered())),
+                                for mx, my, mw, mh in (rects[m] for m in self.covered())),
                             f"the later window lies on a covered monitor: {windows[-1][2]}")
             self.only_the_clock(name)
         with self.subTest("the pointer shows over the uncovered monitor, and moving there ends nothing"):
@@ -126,18 +141,43 @@ class WindowsAround(clock_cases.ClockOnDesk):
         with self.subTest("Shift ends the clock"):
             self.desk.key("shift")
             self.wait_exit(proc, 4, "Velumo to end after Shift")
-        with self.subTest("the other windows get no key"):
-            for _, log, _ in windows:
-                with open(log) as f:
-                    keys = re.findall(r"KeyPress event,.*?\(keysym \w+, (\w+)\)", f.read(), re.S)
-                self.assertEqual(keys, [], f"no key reaches another window: {log}")
+
+    def test_a_second_copy_leaves_one_that_a_move_or_a_click_ends(self):
+        cases = [
+            # what the user does once the second copy has gone
+            ("a move of 60 px", lambda: self.desk.move_by(60, 0)),
+            ("a click", self.desk.click),
+        ]
+        for what, act in cases:
+            with self.subTest(what):
+                proc, _ = self.show_clock()
+                second = self.PROGRAM.start(self.desk)
+                self.addCleanup(self.desk.end, second)
+                self.wait_exit(second, 15, "the second copy to end")
+                self.assertEqual(sorted(w[1] for w in self.desk.windows() if w[1].startswith("Velumo")),
+                                 ["Velumo1", "Velumo2"], "the first copy's windows, and only those")
+                self.settle_reference()
+                self.assertIsNone(proc.poll(), "the first copy runs on")
+                act()
+                self.wait_exit(proc, 4, f"Velumo to end after {what}")
+
+    def assert_no_key(self, window):
+        """Fails if the window that open_xev opened has received a key."""
+        _, log, _ = window
+        with open(log) as f:
+            keys = re.findall(r"KeyPress event,.*?\(keysym \w+, (\w+)\)", f.read(), re.S)
+        self.assertEqual(keys, [], f"no key reaches another window: {log}")
 
 
 class ScreenLocker:
-    """A screen locker started over the clock locks as it would without it."""
+    """A screen locker started over the clock locks as it would without it; once it has
+    ended, keys go to the clock again, not to a window that opened before the lock (i3 gives
+    that window the focus while the locker holds the keyboard)."""
 
     def test_a_screen_locker_locks_above_the_clock(self):
         proc, _ = self.show_clock()
+        later = self.open_xev("later", LATER)
+        time.sleep(0.5)  # for the window manager to place, raise and focus it
         log = os.path.join(self.desk.shots_dir, "i3lock.log")
         # -n: in the foreground, so the process lives as long as the lock; i3lock exits with an
         # error when it cannot grab the keyboard and the pointer.
@@ -163,16 +203,39 @@ class ScreenLocker:
         self.assertIsNone(proc.poll(), "the clock runs on after the locker")
         self.only_the_clock("unlocked")
         self.desk.key("shift")
-        self.wait_exit(proc, 4, "Velumo to end after Shift once the locker is gone")
+        with self.subTest("Shift ends the clock"):
+            self.wait_exit(proc, 4, "Velumo to end after Shift once the locker is gone")
+        with self.subTest("the later window gets no key"):
+            self.assert_no_key(later)
+
+
+class InsistingWindow:
+    """Another client's window that takes the keyboard back each time the clock takes it, as
+    a window manager may: the clock gives way, rather than leave keys to a hidden window."""
+
+    def test_gives_way_to_a_window_that_keeps_taking_the_keyboard(self):
+        proc, _ = self.show_clock()
+        self.open_xev("insisting", LATER)
+        wid = re.search(r"Window id: (0x[0-9a-f]+)", self.desk.x("xwininfo", "-name", "insisting")).group(1)
+
+        def focused_again():
+            self.desk.x("xdotool", "windowfocus", wid)
+            return proc.poll() is not None
+
+        # A few times a second, until the clock has gone: no key is pressed meanwhile.
+        self.desk.wait_for(focused_again, 4, "Velumo to give way", step=0.1)
+        self.wait_exit(proc, 0, "Velumo to give way")
 
 
 DESKS = [
     # class, window manager, further cases
-    ("BareDesk", None, ()),
+    ("BareDesk", None, (InsistingWindow,)),
     ("Openbox", managers.OPENBOX, (ScreenLocker,)),
     ("Fluxbox", managers.FLUXBOX, ()),
-    ("I3", managers.I3, ()),
+    ("I3", managers.I3, (ScreenLocker,)),
     ("Xfwm4Compositing", managers.XFWM4, ()),
+    ("Mutter", managers.MUTTER, (ScreenLocker,)),
+    ("KWin", managers.KWIN, (ScreenLocker,)),
 ]
 for _name, _manager, _cases in DESKS:
     globals()[_name] = type(_name, (*_cases, WindowsAround, unittest.TestCase),

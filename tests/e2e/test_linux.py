@@ -6,6 +6,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -180,6 +181,46 @@ class SilentServers(clock_cases.ClockOnDesk, unittest.TestCase):
                                         timeout=10)
                 self.assertEqual(result.returncode, 1, f"{what}: {result.stderr!r}")
                 self.assertIn(said, result.stderr)
+
+
+class WithXftDpi(clock_cases.Native):
+    """The native build on a desk whose Xft.dpi resource is dpi, as xrdb loads it."""
+
+    def __init__(self, path, dpi):
+        super().__init__(path)
+        self.dpi = dpi
+
+    def open(self, desk):
+        subprocess.run(["xrdb", "-load", "-"], input=f"Xft.dpi: {self.dpi}\n", text=True, env=desk.env(), check=True,
+                       timeout=30)
+
+
+class WithXSettings(clock_cases.Native):
+    """The native build on a desk where a settings manager publishes Xft/DPI dpi, over an
+    Xft.dpi of 96 that it takes precedence over."""
+
+    def __init__(self, path, dpi):
+        super().__init__(path)
+        self.dpi = dpi
+
+    def open(self, desk):
+        WithXftDpi(self.path, 96).open(desk)
+        helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "xsettings.py")
+        desk.start([sys.executable, helper, str(self.dpi)])
+
+        def owned():
+            with xlib.Connection(desk.display) as conn:
+                return conn.selection_owner("_XSETTINGS_S0")
+
+        desk.wait_for(owned, 10, "the settings manager to own _XSETTINGS_S0")
+
+
+class XftDpi144(clock_cases.Scaled, unittest.TestCase):
+    PROGRAM, SHOTS, SCALE = WithXftDpi(PROGRAM.path, 144), os.path.join(SHOTS, "xft-dpi-144"), 1.5
+
+
+class XSettingsDpi192(clock_cases.Scaled, unittest.TestCase):
+    PROGRAM, SHOTS, SCALE = WithXSettings(PROGRAM.path, 192), os.path.join(SHOTS, "xsettings-dpi-192"), 2.0
 
 
 class OneMonitor(clock_cases.OneMonitor, unittest.TestCase):

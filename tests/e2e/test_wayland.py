@@ -18,23 +18,6 @@ WL_INPUT = os.environ.get("VELUMO_WL_INPUT", os.path.join(os.path.dirname(PROGRA
 SHOTS = os.environ.get("VELUMO_SHOTS", os.path.join(clock_cases.ROOT, "build", "e2e", "wayland"))
 PARK = clock_cases.PARK
 OVERLAY = 3  # the layer-shell layer above everything, full-screen windows included
-FADED = 115  # the teal level at 240 of 255: 128 × 240 / 255, less rounding
-
-
-def teal_level(frame, step=5):
-    """How strongly the brightest teal shows, whatever lies below it: the most by which a
-    pixel's green and blue, about equal, exceed its red, from every step-th pixel. Teal letters
-    over anything grey or white at alpha a of 255 give 128 × a / 255; grey and white themselves
-    give nothing, and neither do sway's blue window decorations, whose green and blue differ."""
-    rgb = frame.rgb
-    return max(map(lambda r, g, b: min(g, b) - r if abs(g - b) <= 16 else 0,
-                   rgb[0::3 * step], rgb[1::3 * step], rgb[2::3 * step]), default=0)
-
-
-def foreign_pixels(frame):
-    """Pixels that are not the clock's, as light as a window's own colours: every channel 65
-    or more. Through the clock's 15 of 255 of transparency a white window gives 15."""
-    return frame.count_near((160, 160, 160), 95)
 
 
 def light_area(frame, ignore=None, least=150):
@@ -129,11 +112,11 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
         while time.monotonic() < deadline:
             for i, grabbed in enumerate(self.desk.grab_all()):
                 frames[i].append(grabbed)
-            if faded_at is None and all(teal_level(f[-1]) >= FADED for f in frames):
+            if faded_at is None and all(screen.teal_level(f[-1]) >= screen.FADED for f in frames):
                 faded_at = time.monotonic()
             if faded_at and time.monotonic() > faded_at + 0.3:  # past the swap from the brand text to the clock
                 return frames
-        levels = [[teal_level(f) for f in output] for output in frames]
+        levels = [[screen.teal_level(f) for f in output] for output in frames]
         self.fail(f"the outputs did not reach the full teal within {timeout} s; teal levels: {levels}; "
                   f"screenshots: {self.desk.screenshot('fade-timeout')}")
 
@@ -176,7 +159,7 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
 
     def test_covers_both_outputs_above_earlier_windows_and_fades_in_over_them(self):
         logs = self.open_windows()
-        if not all(foreign_pixels(f) > f.width * f.height // 2 for f in self.desk.grab_all()):
+        if not all(screen.foreign_pixels(f) > f.width * f.height // 2 for f in self.desk.grab_all()):
             self.fail(f"each output shows its white window first: {self.desk.screenshot('before')}")
         record = self.PROGRAM.log(self.desk)
         if os.path.exists(record):
@@ -196,10 +179,11 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
             after = frames[i][-1]
             after_shot = self.shot(after, f"after-fade-in-{output}")
             self.assertGreaterEqual(after.count_near(clock_cases.TEAL, 20), 500, f"{output} shows the clock: {after_shot}")
-            self.assertEqual(foreign_pixels(after), 0, f"{output} shows only the clock, above its window: {after_shot}")
+            self.assertEqual(screen.foreign_pixels(after), 0,
+                             f"{output} shows only the clock, above its window: {after_shot}")
             # Grabs before the surface is first drawn show the window alone; they say nothing.
-            fading = [f for f in frames[i] if 10 <= teal_level(f) <= FADED - 20]
-            levels = [teal_level(f) for f in frames[i]]
+            fading = [f for f in frames[i] if 10 <= screen.teal_level(f) <= screen.FADED - 20]
+            levels = [screen.teal_level(f) for f in frames[i]]
             self.assertTrue(fading, f"{output} shows the letters fainter while fading in; teal levels {levels}")
             during = max(fading, key=lambda f: f.mean())
             during_shot = self.shot(during, f"during-fade-in-{output}")
@@ -215,7 +199,7 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
         time.sleep(0.5)
         for i, frame in enumerate(self.desk.grab_all()):
             shot = self.shot(frame, f"later-window-{self.desk.outputs[i]}")
-            self.assertEqual(foreign_pixels(frame), 0, f"the clock stays above a window opened later: {shot}")
+            self.assertEqual(screen.foreign_pixels(frame), 0, f"the clock stays above a window opened later: {shot}")
         self.desk.key("Shift_L")
         self.wait_exit(proc, 4, "Velumo to end after Shift")
         for log in logs + [later]:
@@ -232,7 +216,7 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
         frames = self.fade()
         for i, output in enumerate(self.desk.outputs):
             # The last grab with the brand text: the fade's last, before the swap to the clock.
-            fading = [f for f in frames[i] if 10 <= teal_level(f) < FADED]
+            fading = [f for f in frames[i] if 10 <= screen.teal_level(f) < screen.FADED]
             self.assertTrue(fading, f"{output} was grabbed while fading in")
             shot = self.shot(fading[-1], f"fade-in-{output}")
             text = screen.read_text(shot, shot.replace(".png", "-ocr.png"))
@@ -335,7 +319,7 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
         again, _ = self.start()
         self.close_when_done(again)
 
-    def test_a_screen_locker_keeps_the_session_locked(self):
+    def test_a_screen_locker_started_over_the_clock_takes_its_place(self):
         proc, _ = self.start()
         self.fade()
         log = os.path.join(self.desk.shots_dir, "swaylock.log")
@@ -345,20 +329,28 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
         self.addCleanup(self.desk.end, locker)
         self.desk.wait_for(lambda: locker.poll() is not None or len(self.desk.layer_surfaces(mark)) >= 2, 10,
                            "swaylock's surfaces in sway's log")
-        time.sleep(0.5)
-        self.assertIsNone(locker.poll(), f"swaylock locks: {log}")
         surfaces = self.desk.layer_surfaces(mark)
         self.assertEqual([s.layer for s in surfaces], [OVERLAY] * len(self.desk.outputs),
                          f"swaylock covers each output in the overlay layer: {surfaces}")
-        self.desk.key("Shift_L")
-        self.wait_exit(proc, 4, "Velumo to end after Shift, while locked")
+        # sway 1.7 leaves the keyboard with the earliest exclusive overlay surface, the clock's,
+        # and draws the locker below it; but the locker's input inhibitor takes the pointer from
+        # where it rests over the clock, and the clock gives way to it.
+        self.wait_exit(proc, 2, "Velumo to give way to the locker")
+        self.assertIsNone(locker.poll(), f"swaylock locks: {log}")
+        middle = [(w // 2 - 80, h // 2 - 80, 160, 160) for _, _, w, h in self.desk.monitor_rects()]
+        orange = (255, 128, 0)
         time.sleep(0.5)
-        self.assertIsNone(locker.poll(), f"the session stays locked: swaylock runs on: {log}")
         for i, output in enumerate(self.desk.outputs):
             frame = self.desk.grab(i)
             shot = self.shot(frame, f"locked-{output}")
-            self.assertGreater(frame.count_near((255, 128, 0), 8), frame.width * frame.height * 0.95,
+            self.assertGreater(frame.count_near(orange, 8), frame.width * frame.height * 0.95,
                                f"the lock screen shows on {output} once the clock is gone: {shot}")
+        # Keys go to the locker: a letter typed shows its indicator.
+        self.desk.key("a")
+        self.desk.wait_for(lambda: self.desk.grab(0, middle[0]).count_near(orange, 8) < 160 * 160 - 500, 3,
+                           "swaylock's indicator after a letter")
+        time.sleep(0.5)
+        self.assertIsNone(locker.poll(), f"the session stays locked: swaylock runs on: {log}")
 
     def test_swayidle_starts_it_whenever_the_desk_is_idle(self):
         ended = os.path.join(self.desk.shots_dir, "swayidle-exits.log")
@@ -407,11 +399,79 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
                 desk.wait_for(lambda: proc.poll() is not None or desk.layer_surfaces(mark), 20,
                               "a layer-shell surface in sway's log")
                 if faded:
-                    desk.wait_for(lambda: teal_level(desk.grab(0)) >= FADED, 10, "the fade-in to end")
+                    desk.wait_for(lambda: screen.teal_level(desk.grab(0)) >= screen.FADED, 10, "the fade-in to end")
                     time.sleep(1.2)  # a clock tick or two
                 desk.kill()
                 gone = time.monotonic()
                 self.assert_ends_soon_after(proc, desk, gone, "compositor")
+
+
+def edge_share(frame):
+    """Of the pixels the letters touch, the share only partly covered (teal fainter than nine
+    tenths of the full): the letters' antialiased edge. Drawn at a scale's resolution, a letter's
+    edge grows with the scale and its inside with the square of it, so the share falls to about
+    1/scale; a letter drawn at 1x and enlarged keeps the share of 1x, or more."""
+    rgb = frame.rgb
+    levels = [min(g, b) - r if abs(g - b) <= 16 else 0 for r, g, b in zip(rgb[0::3], rgb[1::3], rgb[2::3])]
+    full = sum(1 for v in levels if v >= 0.9 * screen.FADED)
+    partial = sum(1 for v in levels if 12 < v < 0.9 * screen.FADED)
+    return partial / max(1, partial + full)
+
+
+class OnScaledSway(unittest.TestCase):
+    """sway with its first output at 200 % or 150 % and its second at 100 %, a desk for each: the
+    letters on the first as many times as tall in its device pixels, and drawn at its resolution;
+    the message box likewise; a move counted in the pixels drawn."""
+
+    PROGRAM, SHOTS = PROGRAM, os.path.join(SHOTS, "sway-scaled")
+
+    @classmethod
+    def setUpClass(cls):
+        cls.PROGRAM.check()
+
+    def test_each_output_draws_the_letters_at_its_own_resolution(self):
+        for scale, mode in ((2, (2560, 1600)), (1.5, (1920, 1080))):
+            with self.subTest(scale=scale), SwayDesk([mode, (1024, 768)], os.path.join(self.SHOTS, f"at-{scale}"),
+                                                    WL_INPUT, [scale, 1]) as desk:
+                desk.move(*PARK)
+                proc = desk.start([self.PROGRAM.path], log=self.PROGRAM.log(desk))
+                self.addCleanup(desk.end, proc)
+                desk.wait_for(lambda: proc.poll() is not None or all(screen.teal_level(f) >= screen.FADED
+                                                                     for f in desk.grab_all()), 15, "the fade-in")
+                time.sleep(1.3)  # the clock, past the brand text
+                frames = desk.grab_all()
+                for i, frame in enumerate(frames):
+                    frame.save(os.path.join(desk.shots_dir, f"clock-{desk.outputs[i]}.png"))
+                self.assertEqual((frames[0].width, frames[0].height), mode, "the first output at its own resolution")
+                heights = [screen.ink_bands(f) for f in frames]
+                self.assertEqual([len(h) for h in heights], [2, 2], f"time and date on each output: {heights}")
+                for scaled, plain in zip(heights[0], heights[1]):
+                    self.assertAlmostEqual(scaled / plain, scale, delta=0.06 * scale,
+                                           msg=f"letters {scale} times as tall: {heights}")
+                shares = [edge_share(f) for f in frames]
+                self.assertLess(shares[0], shares[1] * 1.15 / scale,
+                                f"the letters' edges as sharp as the output's pixels: edge shares {shares}")
+                if scale == 2:
+                    self.assert_box_drawn_at(desk, proc, scale)
+                else:
+                    # 12 logical pixels are 24 of the pixels it draws in, which sway scales down
+                    # to the output's 18: more than the 20 that end it.
+                    desk.move_by(12, 0)
+                self.assertEqual(proc.wait(5), 0)
+
+    def assert_box_drawn_at(self, desk, proc, scale):
+        """The message box on the first output is as many times its 100 % size in device pixels:
+        its light inside, within a grey frame a pixel wide at 100 %, at least 238 by 101 there."""
+        _, _, w, h = desk.monitor_rects()[0]
+        middle = (w // 2 - 200, h // 2 - 100, 400, 200)  # logical; the box is centred there
+        desk.key("a")
+        sizes = []
+        while proc.poll() is None and len(sizes) < 60:
+            if area := light_area(desk.grab(0, middle)):
+                sizes.append(area[2:])
+        self.assertTrue(sizes, "the box shows")
+        width, height = max(sizes)
+        self.assertTrue(width >= 238 * scale and height >= 101 * scale, f"the box at {scale}: {width}x{height}")
 
 
 class OnWeston(clock_cases.ClockOnDesk, unittest.TestCase):
@@ -429,13 +489,13 @@ class OnWeston(clock_cases.ClockOnDesk, unittest.TestCase):
         proc = self.PROGRAM.start(self.desk)
         self.addCleanup(self.desk.end, proc)
         frames, deadline = [], time.monotonic() + 15
-        while time.monotonic() < deadline and not (frames and teal_level(frames[-1]) >= FADED):
+        while time.monotonic() < deadline and not (frames and screen.teal_level(frames[-1]) >= screen.FADED):
             frames.append(self.desk.grab())
             self.assertIsNone(proc.poll(), f"Velumo runs: {clock_cases.exit_text(proc.returncode)}; "
                                            f"output: {self.PROGRAM.log(self.desk)}")
-        levels = [teal_level(f) for f in frames]
-        self.assertGreaterEqual(levels[-1], FADED, f"the clock fades in to the full teal; teal levels {levels}")
-        self.assertTrue([f for f in frames if 10 <= teal_level(f) <= FADED - 20],
+        levels = [screen.teal_level(f) for f in frames]
+        self.assertGreaterEqual(levels[-1], screen.FADED, f"the clock fades in to the full teal; teal levels {levels}")
+        self.assertTrue([f for f in frames if 10 <= screen.teal_level(f) <= screen.FADED - 20],
                         f"the letters show fainter while fading in; teal levels {levels}")
         self.assertTrue(all(b >= a - 2 for a, b in zip(levels, levels[1:])),
                         f"the letters only grow stronger; teal levels {levels}")
@@ -449,7 +509,7 @@ class OnWeston(clock_cases.ClockOnDesk, unittest.TestCase):
                          f"one translucent toplevel covers the output; views: {views}")
         time.sleep(0.3)  # the swap to the clock follows the last step
         after = self.desk.grab()
-        self.assertEqual(foreign_pixels(after), 0,
+        self.assertEqual(screen.foreign_pixels(after), 0,
                          f"the clock covers the white desktop: {self.shot(after, 'after-fade-in')}")
         self.assert_shows_now(lambda: [self.desk.grab()], "clock")
         self.assertIsNone(proc.poll(), "the clock runs on")

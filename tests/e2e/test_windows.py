@@ -26,6 +26,23 @@ class TwoMonitors(clock_cases.TwoMonitors, unittest.TestCase):
         self.assertIn("live GDI objects", run.stdout)
 
 
+class UnderWineAt(clock_cases.UnderWine):
+    """Velumo.exe in a prefix whose system DPI is dpi (Wine has one for every monitor)."""
+
+    def __init__(self, exe, dpi):
+        super().__init__(exe)
+        self.dpi = dpi
+
+    def open(self, desk):
+        super().open(desk)
+        self.wine.run_tool("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+                           str(self.dpi), "/f")
+
+
+class At144Dpi(clock_cases.Scaled, unittest.TestCase):
+    PROGRAM, SHOTS, SCALE = UnderWineAt(PROGRAM.exe, 144), os.path.join(SHOTS, "144dpi"), 1.5
+
+
 class OneMonitor(clock_cases.OneMonitor, unittest.TestCase):
     PROGRAM, SHOTS = PROGRAM, SHOTS
 

@@ -79,8 +79,10 @@ class WlInput:
 
 
 class _Compositor:
-    """What both desks share: a private runtime folder, the compositor's log, the programs
+    """What the desks share: a private runtime folder, the compositor's log, the programs
     started on it, screenshots and waits."""
+
+    SOCKET = "wayland-1"  # in the private runtime folder
 
     def __init__(self, shots_dir):
         self.shots_dir = shots_dir
@@ -159,6 +161,9 @@ class _Compositor:
         if self.compositor.poll() is not None:
             raise DeskError(f"{what} ended at once (exit code {self.compositor.returncode}); log: {self.log}")
 
+    def _session_env(self):
+        return {"XDG_RUNTIME_DIR": self.runtime, "WAYLAND_DISPLAY": self.SOCKET}
+
     def _socket(self):
         found = [n for n in os.listdir(self.runtime) if re.fullmatch(r"wayland-\d+", n)]
         return found[0] if found else None
@@ -167,9 +172,13 @@ class _Compositor:
 class SwayDesk(_Compositor, SideBySide):
     NAME = "sway"
 
-    def __init__(self, monitors, shots_dir, wl_input):
+    def __init__(self, monitors, shots_dir, wl_input, scales=None):
         super().__init__(shots_dir)
-        self.monitors = list(monitors)  # [(width, height)], left to right
+        self.scales = list(scales or [1] * len(monitors))  # each output's, as sway's config says it
+        # [(width, height)] in logical pixels, left to right, as the desktop lays them out; each
+        # output's mode is that times its scale
+        self.monitors = [(round(w / s), round(h / s)) for (w, h), s in zip(monitors, self.scales)]
+        self.modes = list(monitors)
         self.outputs = [f"HEADLESS-{i + 1}" for i in range(len(self.monitors))]
         self.wl_input_path = wl_input
         self.display = None  # Xwayland's
@@ -183,8 +192,8 @@ class SwayDesk(_Compositor, SideBySide):
             os.chown(path, USER, USER)
         config = os.path.join(self._root, "sway.conf")
         with open(config, "w") as f:
-            for name, (x, _, w, h) in zip(self.outputs, self.monitor_rects()):
-                f.write(f"output {name} resolution {w}x{h} position {x} 0\n")
+            for name, (x, _, _, _), (w, h), scale in zip(self.outputs, self.monitor_rects(), self.modes, self.scales):
+                f.write(f"output {name} resolution {w}x{h} position {x} 0 scale {scale}\n")
             # Windows without title bars and borders, all their own colour: sway's blue
             # decorations, and the colour fringes of their smoothed titles, could pass for teal.
             f.write("default_border none\ndefault_floating_border none\n")
@@ -261,14 +270,16 @@ class SwayDesk(_Compositor, SideBySide):
 
     # What the outputs show.
     def grab(self, output, rect=None):
-        """What output (an index) shows, or only rect (x, y, w, h) of it, as an xlib.Frame."""
+        """What output (an index) shows, or only rect (x, y, w, h, in logical pixels) of it, as an
+        xlib.Frame at the output's own resolution."""
         if rect:
             x, y, w, h = rect
             ox, oy = self.monitor_rects()[output][:2]
             where = ["-g", f"{ox + x},{oy + y} {w}x{h}"]
         else:
             where = ["-o", self.outputs[output]]
-        done = subprocess.run(["grim", "-t", "ppm", *where, "-"], env=self.env(), capture_output=True, timeout=20)
+        done = subprocess.run(["grim", "-t", "ppm", "-s", str(self.scales[output]), *where, "-"], env=self.env(),
+                              capture_output=True, timeout=20)
         if done.returncode != 0:
             raise DeskError(f"grim {' '.join(where)}: {done.stderr.decode().strip()}")
         return frame_from_ppm(done.stdout)
@@ -358,15 +369,12 @@ class WestonDesk(_Compositor):
         # --debug: for the screenshooter, which speaks a debugging protocol.
         self.compositor = self._spawn(["weston", "--backend=headless-backend.so", "--use-pixman",
                                        f"--width={self.size[0]}", f"--height={self.size[1]}", f"--config={config}",
-                                       "--debug", "--socket=wayland-1", f"--log={self.log}"], env)
+                                       "--debug", f"--socket={self.SOCKET}", f"--log={self.log}"], env)
         self._wait_for_socket("weston")
         self.wait_for(lambda: self.compositor.poll() is not None or self._shows_white(), 15,
                       "weston's desktop shell to draw its white background")
         if self.compositor.poll() is not None:
             raise DeskError(f"weston ended (exit code {self.compositor.returncode}); log: {self.log}")
-
-    def _session_env(self):
-        return {"XDG_RUNTIME_DIR": self.runtime, "WAYLAND_DISPLAY": "wayland-1"}
 
     def _shoot(self):
         """A screenshot of the output, as a PNG file in a folder of its own (the screenshooter

@@ -167,6 +167,11 @@ TRect Harness::MonitorRect(forms::MonitorId monitor) {
   return sim_.MonitorRect(monitor);
 }
 
+int Harness::MonitorDpi(forms::MonitorId monitor) {
+  Call();
+  return sim_.MonitorDpi(monitor);
+}
+
 forms::NamedMutex Harness::CreateNamedMutex(std::string_view name, bool initialOwner) {
   Call();
   return sim_.CreateNamedMutex(name, initialOwner);
@@ -243,6 +248,11 @@ void Harness::CloseRequested(WindowId window) {
 void Harness::Displaced(WindowId window) {
   Event();
   app_->Displaced(window);
+}
+
+void Harness::ScaleChanged(WindowId window, int dpi) {
+  Event();
+  app_->ScaleChanged(window, dpi);
 }
 
 void Harness::Call() {

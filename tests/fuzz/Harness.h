@@ -57,6 +57,7 @@ class Harness final : public forms::Platform, public forms::PlatformEvents {
   void ShowMessageBox(std::string_view text, std::string_view caption) override;
   std::vector<forms::MonitorId> Monitors() override;
   forms::TRect MonitorRect(forms::MonitorId monitor) override;
+  int MonitorDpi(forms::MonitorId monitor) override;
   forms::NamedMutex CreateNamedMutex(std::string_view name, bool initialOwner) override;
   bool CloseHandle(forms::THandle handle) override;
   forms::LocalTime Now() override;
@@ -72,6 +73,7 @@ class Harness final : public forms::Platform, public forms::PlatformEvents {
   void TimerFired(forms::TimerId timer) override;
   void CloseRequested(forms::WindowId window) override;
   void Displaced(forms::WindowId window) override;
+  void ScaleChanged(forms::WindowId window, int dpi) override;
 
  private:
   // Every call of the program counts; past its budget the run is stopped, and far past it

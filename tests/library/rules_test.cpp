@@ -524,3 +524,48 @@ TEST(Design, LabelsScaleWithThePlatformsTextHeight) {
 }
 
 }  // namespace
+
+// Monitors of 96 and 192 dpi side by side. A form takes the scale of the monitor it shares
+// the most area with, at once and from the design's place on; off every monitor, or inside
+// another program's window, it keeps the one it has. Back on its first monitor, it is as
+// designed again.
+TEST(Design, AFormTakesTheScaleOfItsMonitor) {
+  struct Case {
+    const char* Name;
+    int DesignLeft;
+    std::vector<int> MovesTo;  // the form's Left, one after the other
+    bool InAnotherWindow;
+    int Dpi;
+    TRect Fixed;      // Label3: 500,100 300x200 as designed
+    TRect AutoSized;  // Label1: '00' at 100,100
+  };
+  const TRect fixed1{500, 100, 300, 200}, fixed2{1000, 200, 600, 400};
+  const TRect auto1{100, 100, 170, 160}, auto2{200, 200, 340, 320};
+  const std::vector<Case> cases = {
+      {"AsDesigned", 0, {}, false, 96, fixed1, auto1},
+      {"DesignedOnTheSecond", 1100, {}, false, 192, fixed2, auto2},
+      {"MovedThere", 0, {1024}, false, 192, fixed2, auto2},
+      {"MostlyOnTheFirst", 0, {500}, false, 96, fixed1, auto1},
+      {"MostlyOnTheSecond", 0, {600}, false, 192, fixed2, auto2},
+      {"ThereAndBack", 0, {1024, 0}, false, 96, fixed1, auto1},
+      {"ThenOffEveryMonitor", 0, {1024, 5000}, false, 192, fixed2, auto2},
+      {"InAnotherProgramsWindow", 0, {1024}, true, 96, fixed1, auto1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Process p({{0, 0, 1024, 768}, {1024, 0, 1024, 768}});
+    p.Desk().SetMonitorDpi(1, 192);
+    std::string design = kLabels;
+    design.replace(design.find("Left = 0"), 8, "Left = " + std::to_string(c.DesignLeft));
+    TTestForm* form = nullptr;
+    p.Run([&] {
+      CreateTestForm(form, design);
+      if (c.InAnotherWindow) form->SetParentWindow(0x1234);
+      for (int left : c.MovesTo) form->SetLeft(left);
+      EXPECT_EQ(form->PixelsPerInch(), c.Dpi);
+      EXPECT_EQ(form->Label3->BoundsRect(), c.Fixed);
+      EXPECT_EQ(form->Label3->Font().Height, -133 * c.Dpi / 96);
+      EXPECT_EQ(form->Label1->BoundsRect(), c.AutoSized);
+    });
+  }
+}

@@ -254,3 +254,22 @@ TEST(SurfaceTiles, TilesStayTheSizeOfTheInkHoweverOftenTheTextsMove) {
     EXPECT_LE(area, boxes);
   }
 }
+
+// On an output of scale 2 or 3, the tiles of texts at odd places, and of texts cut into strips,
+// lie on the grid of the scale, apart from each other, holding all the ink.
+TEST(SurfaceTiles, TilesStayOnTheGridOfTheScale) {
+  for (const int step : {2, 3}) {
+    SCOPED_TRACE(step);
+    std::vector<Tile> tiles;
+    std::vector<TRect> inks;
+    for (const TRect& box : {TRect{13, 7, 681, 161}, TRect{701, 401, 1201, 161}, TRect{15, 9, 681, 161}}) {
+      const TRect area = AlignOut(box, step);
+      const TRect ink = AlignOut({box.Left + 5, box.Top + 21, box.Width - 9, box.Height - 43}, step);
+      inks.push_back(ink);
+      tiles = Carry(tiles, PlanPaints(tiles, {{area, ink}}, step));
+      for (const Tile& t : tiles) EXPECT_EQ(AlignOut(t.Rect, step), t.Rect);
+    }
+    inks.erase(inks.begin());  // painted over by the third
+    ExpectSound(tiles, inks);
+  }
+}

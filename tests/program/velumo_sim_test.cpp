@@ -125,6 +125,9 @@ INSTANTIATE_TEST_SUITE_P(program, BadArguments,
                     BadCase{"MonitorWithoutHeight", {"--monitors", "0x768+0+0"}, "--monitors"},
                     BadCase{"SecondMonitorMalformed", {"--monitors", "1024x768+0+0,big"}, "--monitors"},
                     BadCase{"MonitorsTrailingComma", {"--monitors", "1024x768+0+0,"}, "'1024x768+0+0,'"},
+                    BadCase{"MonitorScaleNotANumber", {"--monitors", "1024x768+0+0@big"}, "'big'"},
+                    BadCase{"MonitorScaleZero", {"--monitors", "1024x768+0+0@0"}, "'0'"},
+                    BadCase{"MonitorChangeScaleMalformed", {"--at", "100:monitor 0 1024x768+0+0@2x"}, "'2x'"},
                     BadCase{"StartNotATime", {"--start", "yesterday"}, "--start"},
                     BadCase{"StartNoSuchDay", {"--start", "2009-02-30 09:03:07.000"}, "--start"},
                     BadCase{"StartNoSuchHour", {"--start", "2009-01-05 24:00:00.000"}, "--start"},
@@ -216,6 +219,26 @@ TEST(program, TraceTextPrintsTimesAndCopiesAsWritten) {
         R"({"t":100,"copy":2,"ev":"monitors","list":[[0,0,1024,768]]})", R"({"t":100,"copy":2,"ev":"exit","code":0})"}) {
     EXPECT_NE(outcome.Out.find(std::string(expected) + "\n"), std::string::npos) << expected;
   }
+}
+
+// A monitor's scale on the command line, at the start and changed later: the brand label of
+// the form on it is 200 design pixels high times its scale (a change scales its box as a
+// design load does; the program's own placement of it ran before).
+TEST(program, VelumoSimTakesEachMonitorsScale) {
+  const Outcome outcome = RunTool({"--monitors", "1024x768+0+0,1024x768+1024+0@2", "--run", "300", "--at",
+                                   "200:monitor 0 1024x768+0+0@1.5"});
+  ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+  auto last = [&](const std::string& form, const std::string& label) {
+    std::string found;
+    for (const std::string& line : SplitLines(outcome.Out)) {
+      if (line.find("\"form\":\"" + form + "\",\"label\":\"" + label + "\"") != std::string::npos) found = line;
+    }
+    return found;
+  };
+  EXPECT_NE(last("Form1", "Label3").find("\"height\":300,"), std::string::npos)
+      << last("Form1", "Label3");
+  EXPECT_NE(last("Form2", "Label1").find("\"left\":0,\"top\":184,\"width\":1024,\"height\":400"), std::string::npos)
+      << last("Form2", "Label1");
 }
 
 }  // namespace

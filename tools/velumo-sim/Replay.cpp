@@ -60,6 +60,7 @@ void Schedule(SimPlatform& platform, Desk& desk, const Scenario& scenario, std::
       if (const auto* change = std::get_if<MonitorChange>(&what)) {
         if (change->Rect) {
           desk.SetMonitor(change->Index, *change->Rect);
+          if (change->Dpi) platform.ScaleMonitor(change->Index, *change->Dpi);
         } else {
           desk.RemoveMonitor(change->Index);
         }
@@ -85,6 +86,7 @@ void RunCopy(Desk& desk, int copy, const Scenario& scenario, std::ostream& out) 
 
 void Replay(const Scenario& scenario, std::ostream& out) {
   Desk desk(scenario.Monitors, scenario.Start);
+  for (std::size_t i = 0; i < scenario.MonitorDpis.size(); ++i) desk.SetMonitorDpi(i, scenario.MonitorDpis[i]);
   RunCopy(desk, 1, scenario, out);
 }
 

@@ -1,6 +1,7 @@
 #include "Scenario.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <regex>
 #include <set>
@@ -85,14 +86,33 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return parts;
 }
 
-std::vector<forms::TRect> MonitorList(const std::string& text) {
+struct ScaledGeometry {
+  forms::TRect Rect;
+  std::optional<int> Dpi;
+};
+
+// WxH+X+Y, or WxH+X+Y@S with the monitor's scale S (1, 1.25, 1.5, 2 …; 1 is 96 dpi).
+ScaledGeometry ScaledMonitor(const std::string& text, const std::string& what) {
+  const auto at = text.find('@');
+  if (at == std::string::npos) return {Geometry(text, what), std::nullopt};
+  static const std::regex pattern(R"(\d{1,2}(\.\d{1,3})?)");
+  const std::string scale = text.substr(at + 1);
+  if (!std::regex_match(scale, pattern) || std::stod(scale) < 0.25) {
+    Bad(what + ": not a scale such as 1.5: '" + scale + "'");
+  }
+  return {Geometry(text.substr(0, at), what), static_cast<int>(std::lround(96 * std::stod(scale)))};
+}
+
+void MonitorList(const std::string& text, Scenario& scenario) {
   if (text.empty()) Bad("--monitors: no monitor given");
-  std::vector<forms::TRect> monitors;
+  scenario.Monitors.clear();
+  scenario.MonitorDpis.clear();
   for (const std::string& part : Split(text, ',')) {
     if (part.empty()) Bad("--monitors: an empty entry in '" + text + "'");
-    monitors.push_back(Geometry(part, "--monitors"));
+    const ScaledGeometry monitor = ScaledMonitor(part, "--monitors");
+    scenario.Monitors.push_back(monitor.Rect);
+    scenario.MonitorDpis.push_back(monitor.Dpi.value_or(96));
   }
-  return monitors;
 }
 
 forms::TDateTime StartTime(const std::string& text) {
@@ -146,11 +166,12 @@ Action ParseAction(const std::string& text, const std::string& what) {
     return JumpClock{Seconds(w[1], what)};
   }
   if (verb == "monitor") {
-    expect(3, "monitor I WxH+X+Y|gone");
+    expect(3, "monitor I WxH+X+Y[@S]|gone");
     const long long index = Integer(w[1], what);
     if (index < 0 || index > 15) Bad(what + ": no monitor " + w[1]);
-    if (w[2] == "gone") return MonitorChange{static_cast<std::size_t>(index), std::nullopt};
-    return MonitorChange{static_cast<std::size_t>(index), Geometry(w[2], what)};
+    if (w[2] == "gone") return MonitorChange{static_cast<std::size_t>(index), std::nullopt, std::nullopt};
+    const ScaledGeometry monitor = ScaledMonitor(w[2], what);
+    return MonitorChange{static_cast<std::size_t>(index), monitor.Rect, monitor.Dpi};
   }
   Bad(what + ": unknown event '" + verb + "'");
 }
@@ -177,7 +198,7 @@ std::variant<Scenario, std::string> ParseArguments(const std::vector<std::string
       const bool once = arg == "--monitors" || arg == "--start" || arg == "--run";
       if (once && !given.insert(arg).second) Bad(arg + ": given twice");
       if (arg == "--monitors") {
-        scenario.Monitors = MonitorList(value());
+        MonitorList(value(), scenario);
       } else if (arg == "--start") {
         scenario.Start = StartTime(value());
       } else if (arg == "--run") {

@@ -35,6 +35,7 @@ struct JumpClock {
 struct MonitorChange {
   std::size_t Index;
   std::optional<forms::TRect> Rect;  // none: the monitor is gone
+  std::optional<int> Dpi;            // none: its scale stays
 };
 
 using Action = std::variant<MouseEvent, KeyEvent, SecondCopy, JumpClock, MonitorChange>;
@@ -46,6 +47,7 @@ struct TimedAction {
 
 struct Scenario {
   std::vector<forms::TRect> Monitors{{0, 0, 1024, 768}};
+  std::vector<int> MonitorDpis{96};  // each monitor's scale in dots per inch
   forms::TDateTime Start = DefaultStart();
   Micros Run = 2'000'000;
   std::vector<TimedAction> Actions;

@@ -70,6 +70,9 @@ class TForm : public TControl {
   WindowId Handle() const { return handle_; }
   bool Showing() const { return handle_ != 0 && Visible(); }
 
+  // The scale, in dots per inch, the labels are drawn at: that of the monitor the form lies on.
+  int PixelsPerInch() const { return pixelsPerInch_; }
+
  protected:
   void BoundsChanged(const TRect& old) override;
   void VisibleChanged() override;
@@ -92,6 +95,10 @@ class TForm : public TControl {
   void KeyDown(WORD key, TShiftState shift);
   void KeyChar(char ch);
   void Displaced();
+  // Rescales the labels, as a design load would, from the scale they have to dpi.
+  void ChangeScale(int dpi);
+  // Takes the scale of the monitor the form lies on, if it lies on one.
+  void FitMonitor();
 
   void Appear();
   TControl* ControlAt(int x, int y);
@@ -106,6 +113,7 @@ class TForm : public TControl {
   BYTE alphaBlendValue_ = 255;
   THandle parentWindow_ = 0;
   WindowId handle_ = 0;
+  int pixelsPerInch_ = 96;
 
   std::vector<std::unique_ptr<TComponent>> components_;
   std::vector<TLabel*> labels_;
@@ -126,6 +134,7 @@ class TMonitor {
   int Width() const { return BoundsRect().Width; }
   int Height() const { return BoundsRect().Height; }
   TRect BoundsRect() const;
+  int PixelsPerInch() const;
 
  private:
   MonitorId id_;
@@ -136,6 +145,10 @@ class TScreen {
   TScreen();
   int MonitorCount() const { return static_cast<int>(monitors_.size()); }
   TMonitor* Monitors(int index) const;
+  // The monitor sharing the most area with rect, or none when rect lies on none.
+  TMonitor* MonitorFromRect(const TRect& rect) const;
+  // The desk's own scale, the first monitor's: what DefaultTextHeight is measured at.
+  int PixelsPerInch() const;
 
  private:
   std::vector<std::unique_ptr<TMonitor>> monitors_;

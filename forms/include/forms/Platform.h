@@ -96,6 +96,9 @@ class PlatformEvents {
   // Another program's window took this window's place for good: the keyboard (not a grab or
   // a lock screen, which are let be), and the desk would not give it back.
   virtual void Displaced(WindowId window) = 0;
+  // The system draws the window at another scale now (its monitor's scale changed, or it
+  // went to a monitor of another scale): dpi as MonitorDpi gives it.
+  virtual void ScaleChanged(WindowId window, int dpi) = 0;
 };
 
 class Platform {
@@ -119,7 +122,7 @@ class Platform {
   // The area is painted again through PlatformEvents::Paint, soon, from the event loop.
   virtual void InvalidateRect(WindowId window, const TRect& rect) = 0;
 
-  // Text.
+  // Text. The default font's height at the first monitor's scale.
   virtual int DefaultTextHeight() = 0;
   virtual FontId OpenFont(const FontSpec& face) = 0;
   virtual void CloseFont(FontId font) = 0;
@@ -139,6 +142,9 @@ class Platform {
   // Monitors in the system's order; a monitor's rectangle is read afresh at every call.
   virtual std::vector<MonitorId> Monitors() = 0;
   virtual TRect MonitorRect(MonitorId monitor) = 0;
+  // A monitor's scale in dots per inch, 96 at 100 %: a window on it draws the designs' 96-dpi
+  // pixels at this many device pixels an inch. A desk of one scale gives it for every monitor.
+  virtual int MonitorDpi(MonitorId monitor) = 0;
 
   // Named single-instance object, released by the system when the process ends. The
   // creator owns a new one when it asks to; ownership matters only to a process waiting on

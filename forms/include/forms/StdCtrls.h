@@ -57,6 +57,8 @@ class TLabel : public TControl {
 
   // Once the design is read: the font is opened and an auto-sized label takes its size.
   void Loaded();
+  // Font height, place and size times m / d, rounded.
+  void ChangeScale(int m, int d);
   void Paint(Canvas& canvas, const TRect& area) const;
 
   void Measure();

@@ -24,9 +24,12 @@ void Desk::SetMonitor(std::size_t index, const TRect& rect) {
   if (index == monitors_.size()) {
     monitors_.push_back({rect, true});
   } else {
-    monitors_[index] = {rect, true};
+    monitors_[index].Rect = rect;
+    monitors_[index].Present = true;
   }
 }
+
+void Desk::SetMonitorDpi(std::size_t index, int dpi) { monitors_.at(index).Dpi = dpi; }
 
 void Desk::RemoveMonitor(std::size_t index) {
   if (index >= monitors_.size()) throw std::out_of_range("no monitor " + std::to_string(index));

@@ -17,6 +17,7 @@ using Micros = std::int64_t;
 struct SimMonitor {
   TRect Rect;
   bool Present = true;  // a monitor that is gone keeps its last rectangle
+  int Dpi = 96;         // its scale: 96 is 100 %, 144 is 150 %
 };
 
 class Desk {
@@ -32,8 +33,9 @@ class Desk {
   void JumpClock(Micros delta) { clockOffset_ += delta; }
 
   const std::vector<SimMonitor>& Monitors() const { return monitors_; }
-  // An index one past the last adds a monitor.
+  // An index one past the last adds a monitor (at 96 dpi); a monitor there keeps its scale.
   void SetMonitor(std::size_t index, const TRect& rect);
+  void SetMonitorDpi(std::size_t index, int dpi);
   void RemoveMonitor(std::size_t index);
 
   // Named kernel objects, counted by open handles. Open returns true when the name existed;
@@ -45,6 +47,7 @@ class Desk {
   // The copy owning the object, 0 for none.
   int ObjectOwner(const std::string& name) const;
 
+  // The default font's height at 96 dpi; the first monitor's scale enlarges it.
   int TextHeight = 13;
   // No face opens, as on a machine without fonts: text measures as nothing at all.
   bool FontsMissing = false;

@@ -301,6 +301,12 @@ void SimPlatform::ParentDestroyed(WindowId window) {
 
 // Monitors, kernel objects, time.
 
+int SimPlatform::DefaultTextHeight() {
+  const std::vector<MonitorId> present = Monitors();
+  const int dpi = present.empty() ? 96 : MonitorDpi(present.front());
+  return (desk_.TextHeight * dpi + 48) / 96;
+}
+
 std::vector<MonitorId> SimPlatform::Monitors() {
   std::vector<MonitorId> ids;
   for (std::size_t i = 0; i < desk_.Monitors().size(); ++i) {
@@ -310,6 +316,25 @@ std::vector<MonitorId> SimPlatform::Monitors() {
 }
 
 TRect SimPlatform::MonitorRect(MonitorId monitor) { return desk_.Monitors().at(monitor).Rect; }
+
+void SimPlatform::ScaleMonitor(std::size_t index, int dpi) {
+  desk_.SetMonitorDpi(index, dpi);
+  const std::vector<MonitorId> present = Monitors();
+  auto area = [](const TRect& a, const TRect& b) {
+    const TRect common = Intersection(a, b);
+    return static_cast<long long>(common.Width) * common.Height;
+  };
+  for (const auto& [id, window] : windows_) {
+    if (window.Params.ParentWindow != 0) continue;
+    const TRect& bounds = window.Params.Bounds;
+    const auto most = std::max_element(present.begin(), present.end(), [&](MonitorId a, MonitorId b) {
+      return area(bounds, MonitorRect(a)) < area(bounds, MonitorRect(b));
+    });
+    if (most != present.end() && *most == index && area(bounds, MonitorRect(*most)) > 0 && events_) {
+      events_->ScaleChanged(id, dpi);
+    }
+  }
+}
 
 NamedMutex SimPlatform::CreateNamedMutex(std::string_view name, bool initialOwner) {
   const std::string key(name);

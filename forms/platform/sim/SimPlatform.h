@@ -70,6 +70,8 @@ class SimPlatform final : public Platform {
   void Displace(WindowId window);
   // A character arrives with no key press of its own, as an input method sends one.
   void UserChar(char ch);
+  // The user sets a monitor's scale: each window lying mostly on it is told.
+  void ScaleMonitor(std::size_t index, int dpi);
   // The other program's window a child window lives in goes, and the system destroys the
   // child with it.
   void ParentDestroyed(WindowId window);
@@ -97,7 +99,7 @@ class SimPlatform final : public Platform {
   void SetWindowAlpha(WindowId window, bool layered, BYTE alpha) override;
   void SetWindowCursor(WindowId window, TCursor cursor) override;
   void InvalidateRect(WindowId window, const TRect& rect) override;
-  int DefaultTextHeight() override { return desk_.TextHeight; }
+  int DefaultTextHeight() override;
   FontId OpenFont(const FontSpec& face) override;
   void CloseFont(FontId font) override { fonts_.erase(font); }
   TextExtent MeasureText(FontId font, std::string_view text) override;
@@ -108,6 +110,7 @@ class SimPlatform final : public Platform {
   void ShowMessageBox(std::string_view text, std::string_view caption) override;
   std::vector<MonitorId> Monitors() override;
   TRect MonitorRect(MonitorId monitor) override;
+  int MonitorDpi(MonitorId monitor) override { return desk_.Monitors().at(monitor).Dpi; }
   NamedMutex CreateNamedMutex(std::string_view name, bool initialOwner) override;
   bool CloseHandle(THandle handle) override;
   LocalTime Now() override;

@@ -68,6 +68,17 @@ void ShellSurface::SetTitle(std::string_view title) {
   if (toplevel_) xdg_toplevel_set_title(toplevel_, std::string(title).c_str());
 }
 
+// KWin takes a layer surface's exclusive keyboard for "on demand", so a window mapped later
+// is activated over it; turning the interactivity off and on again, each committed, makes it
+// give the keyboard back (not while its own lock screen is up).
+void ShellSurface::AskForKeyboard() {
+  if (!layer_) return;
+  zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+  wl_surface_commit(surface_);
+  zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+  wl_surface_commit(surface_);
+}
+
 bool ShellSurface::TakeConfigure() { return std::exchange(configure_, false); }
 
 bool ShellSurface::TakeCloseRequest() { return std::exchange(closeRequest_, false); }

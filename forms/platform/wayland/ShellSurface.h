@@ -54,6 +54,10 @@ class ShellSurface {
   bool Closed() const { return closed_; }
   // True once after the user or the compositor asked it to close.
   bool TakeCloseRequest();
+  // A layer surface can ask for the keyboard again after another surface took it; a toplevel
+  // has no such way.
+  bool CanAskForKeyboard() const { return layer_ != nullptr; }
+  void AskForKeyboard();
 
  private:
   static void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t, uint32_t);

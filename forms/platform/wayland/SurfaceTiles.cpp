@@ -79,7 +79,15 @@ bool Covered(const TRect& rect, const std::vector<TRect>& by) { return rect.IsEm
 
 }  // namespace
 
-TilePlan PlanPaints(const std::vector<Tile>& tiles, const std::vector<Painted>& paints) {
+TRect AlignOut(const TRect& rect, int step) {
+  if (rect.IsEmpty() || step <= 1) return rect;
+  const auto down = [step](int v) { return (v >= 0 ? v : v - step + 1) / step * step; };
+  const auto up = [&](int v) { return down(v + step - 1); };
+  const int left = down(rect.Left), top = down(rect.Top);
+  return {left, top, up(rect.Right()) - left, up(rect.Bottom()) - top};
+}
+
+TilePlan PlanPaints(const std::vector<Tile>& tiles, const std::vector<Painted>& paints, int step) {
   std::vector<TRect> areas;
   for (const Painted& p : paints) areas.push_back(p.Area);
   // Each tile's ink once the paints are done, leaving the new ink aside: what the areas cover
@@ -110,7 +118,7 @@ TilePlan PlanPaints(const std::vector<Tile>& tiles, const std::vector<Painted>& 
     // changes, a clock's digits each inked a little differently, mostly stays inside the tiles
     // it has), taking in every tile it would overlap.
     const TRect room{p.Ink.Left - kRoom, p.Ink.Top - kRoom / 4, p.Ink.Width + 2 * kRoom, p.Ink.Height + kRoom / 2};
-    Tile grown{Intersection(room, p.Area), p.Ink};
+    Tile grown{Intersection(AlignOut(room, step), p.Area), p.Ink};
     for (bool grew = true; grew;) {
       grew = false;
       for (std::size_t i = 0; i < tiles.size(); ++i) {
@@ -138,8 +146,10 @@ TilePlan PlanPaints(const std::vector<Tile>& tiles, const std::vector<Painted>& 
   // room alone holds nothing.
   for (const Tile& a : added) {
     const int strips = (a.Rect.Width + kTileWidth - 1) / kTileWidth;
+    const int steps = a.Rect.Width / step;
     for (int i = 0; i < strips; ++i) {
-      const int left = a.Rect.Left + a.Rect.Width * i / strips, right = a.Rect.Left + a.Rect.Width * (i + 1) / strips;
+      const int left = a.Rect.Left + steps * i / strips * step;
+      const int right = i + 1 == strips ? a.Rect.Right() : a.Rect.Left + steps * (i + 1) / strips * step;
       const TRect strip{left, a.Rect.Top, right - left, a.Rect.Height};
       const TRect ink = Intersection(a.Ink, strip);
       if (!ink.IsEmpty()) plan.Added.push_back({strip, ink});

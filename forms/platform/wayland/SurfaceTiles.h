@@ -21,6 +21,11 @@ struct Tile {
 // The smallest rectangle holding both; an empty one adds nothing.
 TRect Union(const TRect& a, const TRect& b);
 
+// The smallest rectangle on the grid of `step` pixels that holds rect (an empty one stays so).
+// On an output of scale s, a surface's place and size are whole logical pixels only on the
+// grid of s device pixels.
+TRect AlignOut(const TRect& rect, int step);
+
 // Disjoint rectangles that cover `whole` less the holes (disjoint themselves), few of them:
 // bands between the holes' top and bottom edges, and a band's gaps joined with the same gaps
 // of the band above.
@@ -49,6 +54,7 @@ struct TilePlan {
   std::vector<Redraw> Redrawn;  // tiles that stay, to be painted again where the areas meet them
   std::vector<Tile> Added;      // new tiles, each painted whole, none wider than kTileWidth
 };
-TilePlan PlanPaints(const std::vector<Tile>& tiles, const std::vector<Painted>& paints);
+// With every tile, area and ink on the grid of `step` pixels, the new tiles are on it too.
+TilePlan PlanPaints(const std::vector<Tile>& tiles, const std::vector<Painted>& paints, int step = 1);
 
 }  // namespace forms

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <utility>
 
 #include <DoubleClicks.h>
 #include <ExecutablePath.h>
@@ -21,6 +22,7 @@
 #include <TickTimers.h>
 
 #include "BoundedRoundtrip.h"
+#include "KeyboardKeeper.h"
 #include "Outbox.h"
 #include "ShellSurface.h"
 #include "WaylandFonts.h"
@@ -62,6 +64,10 @@ std::string DisplayPath(wl_display* display) {
   }
   return std::string(address.sun_path, strnlen(address.sun_path, sizeof address.sun_path));
 }
+
+// How far from a window's edge the pointer must have been for its leaving to be no move to
+// another monitor.
+constexpr int kEdge = 2;
 
 // How long the compositor may take to answer at the start, before the program tries X11.
 constexpr int kAnswerMs = 2000;
@@ -105,6 +111,8 @@ struct WaylandBackend::State final : WaylandInput::Events {
   std::map<WindowId, Window> windows;
   WindowId nextWindow = 1;
   std::unique_ptr<WaylandMessageBox> box;
+  KeyboardKeeper keeper;
+  WindowId pointerTakenFrom = 0;  // the window the pointer left from inside, in this dispatch
 
   TickTimers timers;
   Micros start = MonotonicMicros();
@@ -136,6 +144,11 @@ struct WaylandBackend::State final : WaylandInput::Events {
   }
 
   // The input the seat reports, for the clock's windows or the box.
+  int SurfaceScale(const wl_surface* surface) const override {
+    if (IsBox(surface)) return outputs->ScaleOf(outputs->At(0));
+    const auto it = windows.find(IdOf(surface));
+    return it == windows.end() ? kScaleUnit : outputs->ScaleOf(it->second.Native->Output());
+  }
   void PointerEntered(wl_surface* surface, int x, int y, TShiftState shift) override {
     if (IsBox(surface)) {
       input->ShowPointer(true);
@@ -149,6 +162,15 @@ struct WaylandBackend::State final : WaylandInput::Events {
   }
   void PointerMoved(wl_surface* surface, int x, int y, TShiftState shift) override {
     if (const WindowId id = IdOf(surface); id && events) events->MouseMove(id, x, y, shift);
+  }
+  void PointerLeft(wl_surface* surface, int x, int y) override {
+    const WindowId id = IdOf(surface);
+    const Window* w = Find(id);
+    // A pointer that goes to another monitor leaves at an edge; one that leaves from inside
+    // was taken by another program.
+    const bool inside = w && x > kEdge && y > kEdge && x < w->Native->Bounds().Width - 1 - kEdge &&
+                        y < w->Native->Bounds().Height - 1 - kEdge;
+    pointerTakenFrom = inside ? id : 0;
   }
   void Button(wl_surface* surface, TMouseButton button, bool down, int x, int y, TShiftState shift,
               Micros time) override {
@@ -198,6 +220,45 @@ struct WaylandBackend::State final : WaylandInput::Events {
     if (box && box->Closing()) box.reset();
   }
 
+  // The surface to ask for the keyboard back: the window's that had it, or, when its output
+  // went and took its surface, another showing window's.
+  ShellSurface* Asking(WindowId holder) {
+    if (Window* w = Find(holder); w && w->Native->Shell()) return w->Native->Shell();
+    for (auto& [id, w] : windows) {
+      if (w.Native->Shell()) return w.Native->Shell();
+    }
+    return nullptr;
+  }
+
+  // Where the keyboard is once the leaves and enters read so far are handled: with another
+  // program's surface, it is taken back or the window gives way (KeyboardKeeper).
+  void KeepKeyboard() {
+    if (!input) return;
+    wl_surface* focus = input->KeyboardSurface();
+    ShellSurface* asking = Asking(keeper.Holder());
+    const bool canAsk = asking && asking->CanAskForKeyboard();
+    const KeyboardKeeper::Step step =
+        keeper.Settle({IdOf(focus), IsBox(focus)}, box != nullptr, canAsk, MonotonicMicros());
+    if (step.TakeBack) {
+      asking->AskForKeyboard();
+      sent = true;
+    }
+    if (step.GiveWay && events) events->Displaced(step.GiveWay);
+    KeepPointer();
+  }
+
+  // Where the pointer is once the leaves and enters read so far are handled: taken from where
+  // it rested over a window to another program's surface, or to none at all, the window gives
+  // way (the box, which is ours, may take it).
+  void KeepPointer() {
+    const WindowId from = std::exchange(pointerTakenFrom, 0);
+    const wl_surface* now = input->PointerSurface();
+    if (!from || box || IdOf(now) || IsBox(now)) return;
+    if (const KeyboardKeeper::Step step = keeper.PointerTaken(from); step.GiveWay && events) {
+      events->Displaced(step.GiveWay);
+    }
+  }
+
   // Runs events, timers and paints until done() holds, sleeping in poll() in between. The
   // socket is read only when poll() says there is something to read, and flushed only when
   // something was asked of the compositor, so a timer tick that draws nothing costs no call
@@ -211,6 +272,7 @@ struct WaylandBackend::State final : WaylandInput::Events {
         sent = true;  // handlers answer some events (a configure, a ping)
         AfterEvents();
       }
+      KeepKeyboard();
       if (done()) break;
       FireTimers(done);
       if (done()) break;
@@ -266,7 +328,9 @@ struct WaylandBackend::State final : WaylandInput::Events {
   int TimeoutMs() const {
     std::optional<Micros> next = timers.NextFire();
     if (next) *next += start;
-    if (input && input->NextRepeat() && (!next || *input->NextRepeat() < *next)) next = input->NextRepeat();
+    for (const auto& due : {input ? input->NextRepeat() : std::nullopt, keeper.Due()}) {
+      if (due && (!next || *due < *next)) next = due;
+    }
     if (!next) return -1;
     const Micros wait = *next - MonotonicMicros();
     if (wait <= 0) return 0;
@@ -299,6 +363,8 @@ void WaylandBackend::State::Global(void* data, wl_registry* registry, uint32_t n
     s->subcompositor = static_cast<wl_subcompositor*>(bind(&wl_subcompositor_interface, 1));
   } else if (what == wl_shm_interface.name) {
     s->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
+  } else if (what == "wp_fractional_scale_manager_v1") {
+    s->outputs->DrawFractions();  // nothing to bind: the outputs' modes and logical sizes tell the scales
   } else if (what == wp_viewporter_interface.name) {
     s->viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
   } else if (what == xdg_wm_base_interface.name) {
@@ -388,12 +454,14 @@ WindowId WaylandBackend::OpenWindow(const WindowParams& params) {
   const WindowId id = s.nextWindow++;
   Window& w = s.windows[id];
   w.Native = std::make_unique<WaylandWindow>(s.Makers(), s.fonts, params);
-  w.Native->Show(s.outputs->For(params.Bounds));
+  wl_output* output = s.outputs->For(params.Bounds);
+  w.Native->Show(output, s.outputs->ScaleOf(output));
   s.sent = true;
   return id;
 }
 
 void WaylandBackend::DestroyWindow(WindowId window) {
+  state_->keeper.Forget(window);
   state_->windows.erase(window);
   state_->sent = true;
 }
@@ -404,9 +472,11 @@ void WaylandBackend::SetWindowVisible(WindowId window, bool visible) {
   if (!w || w->Visible == visible) return;
   w->Visible = visible;
   if (visible) {
-    w->Native->Show(s.outputs->For(w->Native->Bounds()));
+    wl_output* output = s.outputs->For(w->Native->Bounds());
+    w->Native->Show(output, s.outputs->ScaleOf(output));
   } else {
     w->Native->Hide();
+    s.keeper.Forget(window);
   }
   s.sent = true;
 }
@@ -419,7 +489,7 @@ void WaylandBackend::SetWindowBounds(WindowId window, const TRect& bounds) {
   // A layer surface stays on the output it was made for: another output needs a new one.
   wl_output* output = s.outputs->For(bounds);
   if (w->Visible && output && output != w->Native->Output()) {
-    w->Native->Show(output);
+    w->Native->Show(output, s.outputs->ScaleOf(output));
     s.sent = true;
   }
 }
@@ -462,7 +532,8 @@ void WaylandBackend::InvalidateRect(WindowId window, const TRect& rect) {
 
 // The designs were made where the default font is 13 pixels high; a Wayland desk has no
 // resolution setting of X's kind to scale it by.
-int WaylandBackend::DefaultTextHeight() { return 13; }
+// The designs' 13 pixels at the first output's scale, in its device pixels.
+int WaylandBackend::DefaultTextHeight() { return ToDevice(13, state_->outputs->Scale(0)); }
 
 FontId WaylandBackend::OpenFont(const FontSpec& face) { return state_->fonts.Open(face); }
 
@@ -492,8 +563,8 @@ void WaylandBackend::ShowMessageBox(std::string_view text, std::string_view capt
     if (!over && first && w.Native->Surface() && w.Native->Output() == first) over = w.Native.get();
   }
   s.box = std::make_unique<WaylandMessageBox>(s.Makers(), s.fonts, over ? over->Surface() : nullptr,
-                                              over ? over->Bounds() : TRect{}, first, std::string(text),
-                                              std::string(caption));
+                                              over ? over->Bounds() : TRect{}, first, s.outputs->ScaleOf(first),
+                                              std::string(text), std::string(caption));
   if (over) over->CommitSoon();
   s.sent = true;
   s.Pump([&s] { return !s.box || s.quit; });
@@ -503,6 +574,7 @@ void WaylandBackend::ShowMessageBox(std::string_view text, std::string_view capt
 std::vector<MonitorId> WaylandBackend::Monitors() { return MonitorIds(state_->outputs->Count()); }
 
 TRect WaylandBackend::MonitorRect(MonitorId monitor) { return state_->outputs->Rect(monitor); }
+int WaylandBackend::MonitorDpi(MonitorId monitor) { return ToDevice(96, state_->outputs->Scale(monitor)); }
 
 NamedMutex WaylandBackend::CreateNamedMutex(std::string_view name, bool) { return state_->guard->Create(name); }
 

@@ -3,7 +3,8 @@
 // pixel of its colour and small tiles of ink drawn with FreeType and pixman, its opacity in the
 // buffers' alpha (WaylandWindow); one event loop on poll() over the compositor's socket with
 // the Windows-spaced timer queue; the outputs from wl_output and xdg-output; input through
-// xkbcommon (WaylandInput); a modal box of its own; the named mutex as an abstract Unix socket
+// xkbcommon (WaylandInput), the keyboard asked back from another program's surface or given
+// way to it (KeyboardKeeper); a modal box of its own; the named mutex as an abstract Unix socket
 // (WaylandGuard); and the local time following the system's zone (LocalClock). Wayland's
 // headers stay inside the .cpp files. It lives in a module of its own (BackendModule.h).
 #pragma once
@@ -47,6 +48,7 @@ class WaylandBackend final : public Platform {
   void ShowMessageBox(std::string_view text, std::string_view caption) override;
   std::vector<MonitorId> Monitors() override;
   TRect MonitorRect(MonitorId monitor) override;
+  int MonitorDpi(MonitorId) override;
   NamedMutex CreateNamedMutex(std::string_view name, bool initialOwner) override;
   bool CloseHandle(THandle handle) override;
   LocalTime Now() override;

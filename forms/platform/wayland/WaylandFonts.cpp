@@ -117,8 +117,8 @@ FontId WaylandFonts::Open(const FontSpec& wanted) {
       if (fallback.empty()) fallback = LoadableFontFile(library_, folder, wanted.Bold);
     }
     std::fprintf(stderr, "velumo: fontconfig has no font for \"%s\" at %d pixels; %s%s\n", wanted.Name.c_str(),
-                 static_cast<int>(pixels), fallback.empty() ? "no font file to draw in either: no letters" : "drawing in ",
-                 fallback.c_str());
+                 static_cast<int>(pixels),
+                 fallback.empty() ? "no font file to draw in either: no letters" : "drawing in ", fallback.c_str());
     if (fallback.empty() || FT_New_Face(library_, fallback.c_str(), 0, &font) != 0) return id;
   }
   Face& face = faces_[id];

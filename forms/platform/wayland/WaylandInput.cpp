@@ -11,6 +11,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "OutputScale.h"
+
 namespace forms {
 
 namespace {
@@ -21,7 +23,9 @@ WaylandInput::Micros Now() {
   return WaylandInput::Micros{t.tv_sec} * 1'000'000 + t.tv_nsec / 1000;
 }
 
-int Pixel(wl_fixed_t value) { return static_cast<int>(std::floor(wl_fixed_to_double(value))); }
+int Pixel(wl_fixed_t value, int scale) {
+  return static_cast<int>(std::floor(wl_fixed_to_double(value) * scale / kScaleUnit));
+}
 
 void Axis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
 void Frame(void*, wl_pointer*) {}
@@ -82,7 +86,17 @@ void WaylandInput::ShowPointer(bool arrow) {
     wl_pointer_set_cursor(pointer_, enterSerial_, nullptr, 0, 0);
     return;
   }
-  if (!theme_) theme_ = wl_cursor_theme_load(nullptr, 24, shm_);
+  // The theme's arrow at the output's resolution, or just above it: 24 logical pixels, drawn
+  // in device ones at the whole scale at or above the output's.
+  const int scale = (events_.SurfaceScale(pointerSurface_) + kScaleUnit - 1) / kScaleUnit;
+  if (theme_ && themeScale_ != scale) {
+    if (arrow_) wl_surface_destroy(arrow_);
+    arrow_ = nullptr;
+    wl_cursor_theme_destroy(theme_);
+    theme_ = nullptr;
+  }
+  if (!theme_) theme_ = wl_cursor_theme_load(nullptr, 24 * scale, shm_);
+  themeScale_ = scale;
   wl_cursor* cursor = theme_ ? wl_cursor_theme_get_cursor(theme_, "left_ptr") : nullptr;
   if (!cursor || cursor->image_count == 0) return;
   wl_cursor_image* image = cursor->images[0];
@@ -90,12 +104,13 @@ void WaylandInput::ShowPointer(bool arrow) {
   if (!buffer) return;
   if (!arrow_) {
     arrow_ = wl_compositor_create_surface(compositor_);
+    wl_surface_set_buffer_scale(arrow_, scale);
     wl_surface_attach(arrow_, buffer, 0, 0);
     wl_surface_damage_buffer(arrow_, 0, 0, static_cast<int32_t>(image->width), static_cast<int32_t>(image->height));
     wl_surface_commit(arrow_);
   }
-  wl_pointer_set_cursor(pointer_, enterSerial_, arrow_, static_cast<int32_t>(image->hotspot_x),
-                        static_cast<int32_t>(image->hotspot_y));
+  wl_pointer_set_cursor(pointer_, enterSerial_, arrow_, static_cast<int32_t>(image->hotspot_x) / scale,
+                        static_cast<int32_t>(image->hotspot_y) / scale);
 }
 
 TShiftState WaylandInput::PointerShift() const {
@@ -112,21 +127,24 @@ void WaylandInput::Enter(void* data, wl_pointer*, uint32_t serial, wl_surface* s
   auto* self = static_cast<WaylandInput*>(data);
   self->pointerSurface_ = surface;
   self->enterSerial_ = serial;
-  self->x_ = Pixel(x);
-  self->y_ = Pixel(y);
+  const int scale = self->events_.SurfaceScale(surface);
+  self->x_ = Pixel(x, scale);
+  self->y_ = Pixel(y, scale);
   self->events_.PointerEntered(surface, self->x_, self->y_, self->PointerShift());
 }
 
-void WaylandInput::Leave(void* data, wl_pointer*, uint32_t, wl_surface*) {
+void WaylandInput::Leave(void* data, wl_pointer*, uint32_t, wl_surface* surface) {
   auto* self = static_cast<WaylandInput*>(data);
   self->pointerSurface_ = nullptr;
+  self->events_.PointerLeft(surface, self->x_, self->y_);
 }
 
 void WaylandInput::Motion(void* data, wl_pointer*, uint32_t, int32_t x, int32_t y) {
   auto* self = static_cast<WaylandInput*>(data);
   if (!self->pointerSurface_) return;
-  self->x_ = Pixel(x);
-  self->y_ = Pixel(y);
+  const int scale = self->events_.SurfaceScale(self->pointerSurface_);
+  self->x_ = Pixel(x, scale);
+  self->y_ = Pixel(y, scale);
   self->events_.PointerMoved(self->pointerSurface_, self->x_, self->y_, self->PointerShift());
 }
 

@@ -33,12 +33,17 @@ class WaylandInput {
  public:
   using Micros = std::int64_t;  // monotonic
 
-  // What the seat reports, on the surface under the pointer or with the keyboard.
+  // What the seat reports, on the surface under the pointer or with the keyboard, in the
+  // surface's device pixels.
   class Events {
    public:
     virtual ~Events() = default;
+    // Device pixels a logical pixel, on the output the surface shows on, in 120ths.
+    virtual int SurfaceScale(const wl_surface* surface) const = 0;
     virtual void PointerEntered(wl_surface* surface, int x, int y, TShiftState shift) = 0;
     virtual void PointerMoved(wl_surface* surface, int x, int y, TShiftState shift) = 0;
+    // The pointer left the surface, last seen at x, y on it.
+    virtual void PointerLeft(wl_surface* surface, int x, int y) = 0;
     virtual void Button(wl_surface* surface, TMouseButton button, bool down, int x, int y, TShiftState shift,
                         Micros time) = 0;
     virtual void Key(wl_surface* surface, unsigned long keysym, const X11Key& key) = 0;
@@ -50,6 +55,8 @@ class WaylandInput {
   WaylandInput& operator=(const WaylandInput&) = delete;
 
   wl_surface* PointerSurface() const { return pointerSurface_; }
+  // The surface of ours that has the keyboard, or nullptr when none of ours has it.
+  wl_surface* KeyboardSurface() const { return keyboardSurface_; }
   // The pointer's shape while it is over the surface it is over now.
   void ShowPointer(bool arrow);
 
@@ -91,6 +98,7 @@ class WaylandInput {
   int y_ = 0;
   unsigned buttons_ = 0;  // held: TShiftState's ssLeft, ssRight, ssMiddle bits
   wl_cursor_theme* theme_ = nullptr;  // loaded when the arrow is first asked for
+  int themeScale_ = 1;                // the scale the theme was loaded at
   wl_surface* arrow_ = nullptr;
 
   wl_keyboard* keyboard_ = nullptr;

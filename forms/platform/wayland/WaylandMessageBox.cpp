@@ -5,58 +5,77 @@
 
 #include <algorithm>
 
+#include "OutputScale.h"
 #include "TileCanvas.h"
+#include "viewporter-client.h"
 
 namespace forms {
 
 namespace {
+// Its measures at 100 %; each is times the scale.
 constexpr int kMargin = 24;
 constexpr int kButtonWidth = 88;
 constexpr int kButtonHeight = 28;
+constexpr int kMinWidth = 240;
+constexpr int kFontHeight = -15;
 constexpr TColor kPaper = 0xF0F0F0, kEdge = 0x7A7A7A;
-const FontSpec kFont{"sans-serif", -15, false};
 
 struct Size {
   int Width, Height;
 };
 
-Size BoxSize(WaylandFonts& fonts, FontId font, const std::string& text) {
+// Whole logical pixels, so that it lies on the grid of the scale.
+Size BoxSize(WaylandFonts& fonts, FontId font, const std::string& text, int scale) {
   const TextExtent extent = fonts.Measure(font, text);
-  return {std::max(extent.Width + 2 * kMargin, 240), kMargin + extent.Height + kMargin + kButtonHeight + kMargin / 2};
+  const int step = DeviceStep(scale);
+  const auto whole = [step](int device) { return (device + step - 1) / step * step; };
+  const auto px = [scale](int logical) { return ToDevice(logical, scale); };
+  return {whole(std::max(extent.Width + 2 * px(kMargin), px(kMinWidth))),
+          whole(px(kMargin + kMargin + kButtonHeight + kMargin / 2) + extent.Height)};
 }
 
-// A line a pixel wide just inside the rectangle.
-void Frame(Canvas& canvas, const TRect& r, TColor color) {
-  canvas.FillRect({r.Left, r.Top, r.Width, 1}, color);
-  canvas.FillRect({r.Left, r.Bottom() - 1, r.Width, 1}, color);
-  canvas.FillRect({r.Left, r.Top, 1, r.Height}, color);
-  canvas.FillRect({r.Right() - 1, r.Top, 1, r.Height}, color);
+// A line `width` pixels wide just inside the rectangle.
+void Frame(Canvas& canvas, const TRect& r, TColor color, int width) {
+  canvas.FillRect({r.Left, r.Top, r.Width, width}, color);
+  canvas.FillRect({r.Left, r.Bottom() - width, r.Width, width}, color);
+  canvas.FillRect({r.Left, r.Top, width, r.Height}, color);
+  canvas.FillRect({r.Right() - width, r.Top, width, r.Height}, color);
 }
 }  // namespace
 
 WaylandMessageBox::WaylandMessageBox(const SurfaceMakers& makers, WaylandFonts& fonts, wl_surface* over,
-                                     const TRect& overSize, wl_output* output, const std::string& text,
+                                     const TRect& overSize, wl_output* output, int scale, const std::string& text,
                                      const std::string& caption)
     : makers_(makers),
       fonts_(fonts),
-      font_(fonts.Open(kFont)),
-      width_(BoxSize(fonts, font_, text).Width),
-      height_(BoxSize(fonts, font_, text).Height) {
+      scale_(scale),
+      font_(fonts.Open({"sans-serif", -ToDevice(-kFontHeight, scale), false})),
+      width_(BoxSize(fonts, font_, text, scale_).Width),
+      height_(BoxSize(fonts, font_, text, scale_).Height) {
   if (over) {
     ownSurface_ = wl_compositor_create_surface(makers.Shell.Compositor);
     sub_ = wl_subcompositor_get_subsurface(makers.Subcompositor, ownSurface_, over);
     // Shown as soon as it is committed; its place comes with the window's next commit.
     wl_subsurface_set_desync(sub_);
-    wl_subsurface_set_position(sub_, (overSize.Width - width_) / 2, (overSize.Height - height_) / 2);
+    const int step = DeviceStep(scale_);
+    wl_subsurface_set_position(sub_, ToLogical((overSize.Width - width_) / 2 / step * step, scale_),
+                               ToLogical((overSize.Height - height_) / 2 / step * step, scale_));
     surface_ = ownSurface_;
   } else {
-    shell_ = std::make_unique<ShellSurface>(makers.Shell, ShellSurface::Kind::Box, output, width_, height_, caption);
+    shell_ = std::make_unique<ShellSurface>(makers.Shell, ShellSurface::Kind::Box, output,
+                                            ToLogical(width_, scale_), ToLogical(height_, scale_), caption);
     surface_ = shell_->Surface();
+  }
+  // Drawn in device pixels, shown in logical ones: sharp at the output's own resolution.
+  if (scale_ != kScaleUnit) {
+    viewport_ = wp_viewporter_get_viewport(makers.Viewporter, surface_);
+    wp_viewport_set_destination(viewport_, ToLogical(width_, scale_), ToLogical(height_, scale_));
   }
   Draw(text);
 }
 
 WaylandMessageBox::~WaylandMessageBox() {
+  if (viewport_) wp_viewport_destroy(viewport_);
   if (sub_) wl_subsurface_destroy(sub_);
   if (ownSurface_) wl_surface_destroy(ownSurface_);
   shell_.reset();
@@ -65,14 +84,16 @@ WaylandMessageBox::~WaylandMessageBox() {
 }
 
 void WaylandMessageBox::Draw(const std::string& text) {
-  button_ = {(width_ - kButtonWidth) / 2, height_ - kMargin / 2 - kButtonHeight, kButtonWidth, kButtonHeight};
+  const auto px = [this](int logical) { return ToDevice(logical, scale_); };
+  button_ = {(width_ - px(kButtonWidth)) / 2, height_ - px(kMargin / 2 + kButtonHeight), px(kButtonWidth),
+             px(kButtonHeight)};
   picture_ = ShmBuffer::Create(makers_.Shm, width_, height_);
   if (!picture_) return;
   PixmanCanvas canvas(fonts_, picture_->Image(), 0, 0, {0, 0, width_, height_});
   canvas.FillRect({0, 0, width_, height_}, kPaper);
-  Frame(canvas, {0, 0, width_, height_}, kEdge);
-  canvas.DrawString(font_, kMargin, kMargin, text, clBlack, {0, 0, width_, height_});
-  Frame(canvas, button_, kEdge);
+  Frame(canvas, {0, 0, width_, height_}, kEdge, px(1));
+  canvas.DrawString(font_, px(kMargin), px(kMargin), text, clBlack, {0, 0, width_, height_});
+  Frame(canvas, button_, kEdge, px(1));
   const TextExtent ok = fonts_.Measure(font_, "OK");
   canvas.DrawString(font_, button_.Left + (button_.Width - ok.Width) / 2, button_.Top + (button_.Height - ok.Height) / 2,
                     "OK", clBlack, button_);

@@ -16,13 +16,16 @@
 #include "WaylandFonts.h"
 #include "WaylandWindow.h"
 
+struct wp_viewport;
+
 namespace forms {
 
 class WaylandMessageBox {
  public:
-  // Over `over` (a clock window's surface of the size given) when there is one, else on `output`.
+  // Over `over` (a clock window's surface of the size given, in device pixels) when there is
+  // one, else on `output`; drawn at the output's scale, device pixels a logical one in 120ths.
   WaylandMessageBox(const SurfaceMakers& makers, WaylandFonts& fonts, wl_surface* over, const TRect& overSize,
-                    wl_output* output, const std::string& text, const std::string& caption);
+                    wl_output* output, int scale, const std::string& text, const std::string& caption);
   ~WaylandMessageBox();
   WaylandMessageBox(const WaylandMessageBox&) = delete;
   WaylandMessageBox& operator=(const WaylandMessageBox&) = delete;
@@ -33,6 +36,7 @@ class WaylandMessageBox {
   // True when the event closes the box: Return, Space or Escape, or a click on OK; or the
   // compositor or the user closing it.
   bool Key(unsigned long keysym) const;
+  // x and y in device pixels.
   bool Release(int x, int y) const { return button_.Contains(x, y); }
   bool Closing() { return shell_ && (shell_->Closed() || shell_->TakeCloseRequest()); }
 
@@ -41,6 +45,7 @@ class WaylandMessageBox {
 
   SurfaceMakers makers_;
   WaylandFonts& fonts_;
+  int scale_;
   FontId font_;
   int width_;
   int height_;
@@ -48,6 +53,7 @@ class WaylandMessageBox {
   std::unique_ptr<ShellSurface> shell_;  // when it is a surface of its own
   wl_surface* ownSurface_ = nullptr;     // when it is a sub-surface
   wl_subsurface* sub_ = nullptr;
+  wp_viewport* viewport_ = nullptr;  // on a scaled output: the device-sized picture shown at logical size
   wl_surface* surface_ = nullptr;
   std::unique_ptr<ShmBuffer> picture_;
   bool shown_ = false;

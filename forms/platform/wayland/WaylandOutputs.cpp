@@ -26,9 +26,13 @@ void Mode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height,
 }
 void Done(void* data, wl_output*) {
   auto* o = static_cast<Output*>(data);
-  if (!o->Logical) o->Rect = o->Pending;
+  o->Mode = {0, 0, o->Pending.Width, o->Pending.Height};
+  if (!o->Logical) {
+    const int scale = std::max(o->IntegerScale, 1);
+    o->Rect = {o->Pending.Left, o->Pending.Top, o->Pending.Width / scale, o->Pending.Height / scale};
+  }
 }
-void Scale(void*, wl_output*, int32_t) {}
+void Scale(void* data, wl_output*, int32_t factor) { static_cast<Output*>(data)->IntegerScale = factor; }
 void Name(void*, wl_output*, const char*) {}
 void Description(void*, wl_output*, const char*) {}
 const wl_output_listener kOutputListener{Geometry, Mode, Done, Scale, Name, Description};
@@ -102,12 +106,32 @@ void WaylandOutputs::AttachXdg(Output& o) {
   zxdg_output_v1_add_listener(o.Xdg, &kXdgListener, &o);
 }
 
-wl_output* WaylandOutputs::For(const TRect& bounds) const {
+int WaylandOutputs::ScaleOf(const Output& o) const {
+  return forms::ScaleOf(o.Mode.Width, o.Mode.Height, o.Logical ? o.Rect : TRect{}, o.IntegerScale, fractions_);
+}
+
+std::vector<TRect> WaylandOutputs::DeviceRects() const {
+  std::vector<LogicalOutput> logical;
+  for (const auto& o : outputs_) logical.push_back({o->Rect, ScaleOf(*o)});
+  return forms::DeviceRects(logical);
+}
+
+TRect WaylandOutputs::Rect(std::size_t i) const { return i < outputs_.size() ? DeviceRects()[i] : TRect{}; }
+
+int WaylandOutputs::ScaleOf(const wl_output* output) const {
   for (const auto& o : outputs_) {
-    if (o->Proxy && o->Rect == bounds) return o->Proxy;
+    if (o->Proxy && o->Proxy == output) return ScaleOf(*o);
   }
-  for (const auto& o : outputs_) {
-    if (o->Proxy && o->Rect.Contains(bounds.Left, bounds.Top)) return o->Proxy;
+  return kScaleUnit;
+}
+
+wl_output* WaylandOutputs::For(const TRect& bounds) const {
+  const std::vector<TRect> device = DeviceRects();
+  for (std::size_t i = 0; i < outputs_.size(); ++i) {
+    if (outputs_[i]->Proxy && device[i] == bounds) return outputs_[i]->Proxy;
+  }
+  for (std::size_t i = 0; i < outputs_.size(); ++i) {
+    if (outputs_[i]->Proxy && device[i].Contains(bounds.Left, bounds.Top)) return outputs_[i]->Proxy;
   }
   for (const auto& o : outputs_) {
     if (o->Proxy) return o->Proxy;

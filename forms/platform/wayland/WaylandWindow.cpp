@@ -69,6 +69,7 @@ struct WaylandWindow::TileSurface {
   std::int64_t DrawnAt = 0;  // monotonic microseconds
   wl_surface* Surface = nullptr;
   wl_subsurface* Sub = nullptr;
+  wp_viewport* Viewport = nullptr;  // on a scaled output: the device-sized buffer shown at logical size
   std::unique_ptr<ShmBuffer> Buffers[2];
   int Front = -1;  // the buffer last committed; -1 before the first
   // Until the window's commit that shows it, or shows a change of it whole.
@@ -76,6 +77,7 @@ struct WaylandWindow::TileSurface {
   std::vector<TRect> LastChange;  // where, in the tile, the buffer shown differs from the other
   std::vector<TRect> Due;         // what this update's paints ask of it, drawn together at its end
   ~TileSurface() {
+    if (Viewport) wp_viewport_destroy(Viewport);
     wl_subsurface_destroy(Sub);
     wl_surface_destroy(Surface);
   }
@@ -93,9 +95,10 @@ WaylandWindow::WaylandWindow(const SurfaceMakers& makers, WaylandFonts& fonts, c
 
 WaylandWindow::~WaylandWindow() { FreeSurfaces(); }
 
-void WaylandWindow::Show(wl_output* output) {
+void WaylandWindow::Show(wl_output* output, int scale) {
   FreeSurfaces();
   output_ = output;
+  scale_ = scale;
   shell_ = std::make_unique<ShellSurface>(makers_.Shell, ShellSurface::Kind::Cover, output, bounds_.Width,
                                           bounds_.Height, caption_);
 }
@@ -141,8 +144,14 @@ void WaylandWindow::SetAlpha(bool layered, BYTE alpha) {
   newBackground_ = newBackground_ || Alpha() != was;
 }
 
+TRect WaylandWindow::Logical(const TRect& device) const {
+  return {ToLogical(device.Left, scale_), ToLogical(device.Top, scale_), ToLogical(device.Width, scale_),
+          ToLogical(device.Height, scale_)};
+}
+
+// Areas are painted on the grid of the scale, so that the tiles made of them lie on it.
 void WaylandWindow::Invalidate(const TRect& rect) {
-  if (shell_) AddDirty(dirty_, rect, Client());
+  if (shell_) AddDirty(dirty_, AlignOut(rect, DeviceStep(scale_)), Client());
 }
 
 // After the first configure: the window's surface gets its transparent pixel, stretched to the
@@ -152,7 +161,7 @@ void WaylandWindow::Map() {
   clear_ = ShmBuffer::Create(makers_.Shm, 1, 1);
   if (!clear_) return;
   viewport_ = wp_viewporter_get_viewport(makers_.Viewporter, surface);
-  wp_viewport_set_destination(viewport_, AtLeastOne(bounds_.Width), AtLeastOne(bounds_.Height));
+  wp_viewport_set_destination(viewport_, AtLeastOne(Logical(Client()).Width), AtLeastOne(Logical(Client()).Height));
   wl_surface_attach(surface, clear_->Buffer(), 0, 0);
   wl_surface_damage_buffer(surface, 0, 0, 1, 1);
   mapped_ = true;
@@ -174,7 +183,7 @@ bool WaylandWindow::Update(const PaintFn& paint) {
   std::vector<std::unique_ptr<Piece>> oldPieces;
   std::unique_ptr<ShmBuffer> oldBackground;
   if (resized_) {
-    wp_viewport_set_destination(viewport_, AtLeastOne(bounds_.Width), AtLeastOne(bounds_.Height));
+    wp_viewport_set_destination(viewport_, AtLeastOne(Logical(Client()).Width), AtLeastOne(Logical(Client()).Height));
     for (auto& tile : tiles_) Retire(std::move(tile));
     tiles_.clear();
     dirty_.assign(1, Client());
@@ -242,11 +251,11 @@ void WaylandWindow::PlanAreas(const PaintFn& paint, const std::vector<TRect>& ar
   for (const TRect& area : areas) {
     InkCanvas ink(fonts_, color_, area);
     paint(ink, area);
-    paints.push_back({area, ink.Ink()});
+    paints.push_back({area, Intersection(AlignOut(ink.Ink(), DeviceStep(scale_)), area)});
   }
   std::vector<Tile> geometry;
   for (const auto& tile : tiles_) geometry.push_back(tile->Geometry);
-  const TilePlan plan = PlanPaints(geometry, paints);
+  const TilePlan plan = PlanPaints(geometry, paints, DeviceStep(scale_));
   for (const TilePlan::Redraw& redraw : plan.Redrawn) {
     TileSurface& tile = *tiles_[redraw.Tile];
     tile.Geometry.Ink = redraw.Ink;
@@ -261,7 +270,13 @@ void WaylandWindow::PlanAreas(const PaintFn& paint, const std::vector<TRect>& ar
   for (const Tile& added : plan.Added) {
     makers_.Out->Next();
     auto tile = std::make_unique<TileSurface>();
-    std::tie(tile->Surface, tile->Sub) = MakeSubsurface(makers_, shell_->Surface(), added.Rect);
+    const TRect at = Logical(added.Rect);
+    std::tie(tile->Surface, tile->Sub) = MakeSubsurface(makers_, shell_->Surface(), at);
+    // Drawn in device pixels, shown in logical ones: sharp at the output's own resolution.
+    if (scale_ != kScaleUnit) {
+      tile->Viewport = wp_viewporter_get_viewport(makers_.Viewporter, tile->Surface);
+      wp_viewport_set_destination(tile->Viewport, AtLeastOne(at.Width), AtLeastOne(at.Height));
+    }
     tile->Geometry = added;
     tile->Due.assign(1, added.Rect);
     tiles_.push_back(std::move(tile));
@@ -343,7 +358,7 @@ void WaylandWindow::LayOutBackground(std::vector<std::unique_ptr<Piece>>& old, b
     makers_.Out->Next();
     if (i == pieces_.size()) {
       auto piece = std::make_unique<Piece>();
-      std::tie(piece->Surface, piece->Sub) = MakeSubsurface(makers_, shell_->Surface(), r);
+      std::tie(piece->Surface, piece->Sub) = MakeSubsurface(makers_, shell_->Surface(), Logical(r));
       piece->Viewport = wp_viewporter_get_viewport(makers_.Viewporter, piece->Surface);
       const wl_fixed_t from = wl_fixed_from_int(kPixel / 4), size = wl_fixed_from_int(kPixel / 2);
       wp_viewport_set_source(piece->Viewport, from, from, size, size);
@@ -352,8 +367,9 @@ void WaylandWindow::LayOutBackground(std::vector<std::unique_ptr<Piece>>& old, b
       continue;
     }
     Piece& piece = *pieces_[i];
-    wl_subsurface_set_position(piece.Sub, r.Left, r.Top);
-    wp_viewport_set_destination(piece.Viewport, AtLeastOne(r.Width), AtLeastOne(r.Height));
+    const TRect at = Logical(r);
+    wl_subsurface_set_position(piece.Sub, at.Left, at.Top);
+    wp_viewport_set_destination(piece.Viewport, AtLeastOne(at.Width), AtLeastOne(at.Height));
     if (background_) {
       wl_surface_attach(piece.Surface, background_->Buffer(), 0, 0);
       wl_surface_damage_buffer(piece.Surface, 0, 0, kPixel, kPixel);

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "Outbox.h"
+#include "OutputScale.h"
 #include "ShellSurface.h"
 #include "ShmBuffer.h"
 #include "SurfaceTiles.h"
@@ -57,8 +58,9 @@ class WaylandWindow {
   WaylandWindow(const WaylandWindow&) = delete;
   WaylandWindow& operator=(const WaylandWindow&) = delete;
 
-  // Shown on the output given, or taken off the screen (every surface and buffer freed).
-  void Show(wl_output* output);
+  // Shown on the output given, at its scale (device pixels a logical one, in 120ths), or taken
+  // off the screen (every surface and buffer freed).
+  void Show(wl_output* output, int scale);
   void Hide();
   bool Shown() const { return shell_ != nullptr; }
   wl_output* Output() const { return output_; }
@@ -89,6 +91,8 @@ class WaylandWindow {
 
   BYTE Alpha() const { return layered_ ? alpha_ : 255; }
   TRect Client() const { return {0, 0, bounds_.Width, bounds_.Height}; }
+  // The window's device pixels, on the grid of its scale, in the output's logical ones.
+  TRect Logical(const TRect& device) const;
   void Map();
   // Finds the ink of each area's paint and makes, drops and marks for drawing the tiles it needs.
   void PlanAreas(const PaintFn& paint, const std::vector<TRect>& areas);
@@ -110,6 +114,7 @@ class WaylandWindow {
   TCursor cursor_;
 
   wl_output* output_ = nullptr;
+  int scale_ = kScaleUnit;
   std::unique_ptr<ShellSurface> shell_;
   wp_viewport* viewport_ = nullptr;
   std::unique_ptr<ShmBuffer> clear_;  // the window surface's transparent pixel

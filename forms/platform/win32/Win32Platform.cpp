@@ -13,7 +13,10 @@
 //    by the library and copied to the screen in one BitBlt, so nothing flickers;
 //  - the pointer: WM_SETCURSOR over the client area sets the window's shape (none or arrow);
 //  - input: WM_KEYDOWN/WM_SYSKEYDOWN, WM_CHAR, mouse messages with capture on press;
-//  - timers on a message-only window with SetTimer, the interval handed on unchanged.
+//  - timers on a message-only window with SetTimer, the interval handed on unchanged;
+//  - scale: the manifest makes the process per-monitor DPI aware (v2), so every size is in
+//    device pixels; each monitor's DPI from GetDpiForMonitor (shcore, loaded when there),
+//    else the system DPI; WM_DPICHANGED is reported and the window kept on its monitor.
 #include "Win32Platform.h"
 
 #ifndef NOMINMAX
@@ -21,6 +24,8 @@
 #endif
 #include <windows.h>
 #include <windowsx.h>
+// After windows.h: only the declaration of GetDpiForMonitor, called through a pointer.
+#include <shellscalingapi.h>
 
 #include <MonitorIds.h>
 #include <forms/SysUtils.h>
@@ -159,6 +164,40 @@ class GdiCanvas final : public Canvas {
   const std::map<FontId, GdiObject<HFONT>>& fonts_;
 };
 
+int SystemDpi() {
+  const HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+// Each monitor's DPI comes from shcore (Windows 8.1 on), loaded at run time, so that the
+// program still starts, at the system DPI, where it is missing.
+class MonitorDpiSource {
+ public:
+  MonitorDpiSource() : shcore_(LoadLibraryA("shcore.dll")) {
+    if (shcore_) {
+      getDpi_ = reinterpret_cast<decltype(&GetDpiForMonitor)>(
+          reinterpret_cast<void*>(GetProcAddress(shcore_, "GetDpiForMonitor")));
+    }
+  }
+  ~MonitorDpiSource() {
+    if (shcore_) FreeLibrary(shcore_);
+  }
+  MonitorDpiSource(const MonitorDpiSource&) = delete;
+  MonitorDpiSource& operator=(const MonitorDpiSource&) = delete;
+
+  int Dpi(HMONITOR monitor) const {
+    UINT x = 0, y = 0;
+    if (getDpi_ && getDpi_(monitor, MDT_EFFECTIVE_DPI, &x, &y) == S_OK && y > 0) return static_cast<int>(y);
+    return SystemDpi();
+  }
+
+ private:
+  HMODULE shcore_;
+  decltype(&GetDpiForMonitor) getDpi_ = nullptr;
+};
+
 }  // namespace
 
 #ifdef VELUMO_COUNT_GDI
@@ -180,6 +219,7 @@ struct Win32Platform::State {
   MemoryDC measuring{nullptr};
   std::vector<HMONITOR> monitors;
   std::vector<TRect> lastMonitorRects;
+  MonitorDpiSource dpis;
 
   WindowId IdOf(HWND hwnd) const {
     for (const auto& [id, w] : windows) {
@@ -286,6 +326,18 @@ struct Win32Platform::State {
         break;
       case WM_CLOSE:
         events->CloseRequested(id);
+        return 0;
+      case WM_GETDPISCALEDSIZE: {
+        // A window covering a monitor keeps its size in device pixels at any scale.
+        RECT outer;
+        GetWindowRect(hwnd, &outer);
+        *reinterpret_cast<SIZE*>(lParam) = {outer.right - outer.left, outer.bottom - outer.top};
+        return TRUE;
+      }
+      case WM_DPICHANGED:
+        // The library rescales the labels; the window stays where the form put it, on its
+        // monitor, instead of taking the rectangle Windows suggests, scaled from its old one.
+        events->ScaleChanged(id, HIWORD(wParam));
         return 0;
       case WM_DESTROY:
         // Still ours, so not destroyed by us: the system took it with its parent window.
@@ -538,10 +590,7 @@ void Win32Platform::InvalidateRect(WindowId window, const TRect& rect) {
 
 int Win32Platform::DefaultTextHeight() {
   // The designs were made where the default font is 13 pixels high, at 96 dots per inch.
-  const HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  return MulDiv(13, dpi, 96);
+  return MulDiv(13, state_->monitors.empty() ? SystemDpi() : MonitorDpi(0), 96);
 }
 
 FontId Win32Platform::OpenFont(const FontSpec& face) {
@@ -609,6 +658,11 @@ TRect Win32Platform::MonitorRect(MonitorId monitor) {
   // A monitor that has gone keeps the rectangle it last had.
   if (GetMonitorInfoA(state_->monitors[monitor], &info)) state_->lastMonitorRects[monitor] = FromRect(info.rcMonitor);
   return state_->lastMonitorRects[monitor];
+}
+
+int Win32Platform::MonitorDpi(MonitorId monitor) {
+  if (monitor >= state_->monitors.size()) return SystemDpi();
+  return state_->dpis.Dpi(state_->monitors[monitor]);
 }
 
 // Kernel handles carry 32 significant bits on 64-bit Windows too, so they fit a THandle.

@@ -11,21 +11,24 @@ constexpr X11Foreground::Micros kBurstSpan = 1'000'000;
 constexpr X11Foreground::Micros kQuiet = 10'000'000;
 }  // namespace
 
-bool X11Foreground::Backoff::Allow(Micros now) {
-  if (now < quietUntil_) return false;
+bool X11Foreground::Burst::Allow(Micros now) {
   while (!recent_.empty() && now - recent_.front() > kBurstSpan) recent_.pop_front();
-  if (recent_.size() == kBurst) {
-    recent_.clear();
-    quietUntil_ = now + kQuiet;
-    return false;
-  }
+  if (recent_.size() == kBurst) return false;
   recent_.push_back(now);
   return true;
 }
 
+bool X11Foreground::Backoff::Allow(Micros now) {
+  if (now < quietUntil_) return false;
+  if (burst_.Allow(now)) return true;
+  burst_ = {};
+  quietUntil_ = now + kQuiet;
+  return false;
+}
+
 X11Foreground::X11Foreground(Display* display, std::function<std::vector<::Window>()> ours,
-                             std::function<::Window()> focus)
-    : display_(display), ours_(std::move(ours)), focus_(std::move(focus)) {
+                             std::function<::Window()> focus, std::function<void()> displaced)
+    : display_(display), ours_(std::move(ours)), focus_(std::move(focus)), displaced_(std::move(displaced)) {
   XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
 }
 
@@ -69,16 +72,55 @@ void X11Foreground::RootEvent(const XEvent& event, Micros now) {
   for (::Window window : ours) XRaiseWindow(display_, window);
 }
 
-void X11Foreground::FocusLost(const XFocusChangeEvent& event, Micros now) {
-  // A grab takes the keyboard only while it lasts, and a move to a child stays with us.
-  if (event.mode != NotifyNormal || event.detail == NotifyInferior || event.detail == NotifyPointer) return;
-  const ::Window target = focus_();
-  if (!target) return;
+::Window X11Foreground::Focused() const {
   ::Window focused = 0;
   int revert = 0;
   XGetInputFocus(display_, &focused, &revert);
-  if (Ours(focused, ours_()) || !refocuses_.Allow(now)) return;
-  XSetInputFocus(display_, target, RevertToPointerRoot, CurrentTime);
+  return focused;
+}
+
+void X11Foreground::FocusEvent(const XFocusChangeEvent& event, Micros now) {
+  if (event.detail == NotifyPointer) return;
+  switch (event.mode) {
+    case NotifyWhileGrabbed:  // the grab's owner has the keys; the focus is followed until it ends
+      Follow(Focused());
+      break;
+    case NotifyUngrab:
+      if (event.type == FocusIn && event.window == followed_) {
+        Follow(None);
+        Refocus(now);
+      }
+      break;
+    case NotifyNormal:  // no grab holds; a move to a child stays with us
+      if (event.type == FocusOut && event.detail != NotifyInferior) {
+        Follow(None);
+        Refocus(now);
+      }
+      break;
+    default:  // NotifyGrab: a grab takes the keyboard only while it lasts
+      break;
+  }
+}
+
+void X11Foreground::Refocus(Micros now) {
+  const ::Window target = focus_();
+  if (gaveWay_ || !target || Ours(Focused(), ours_())) return;
+  if (refocuses_.Allow(now)) {
+    XSetInputFocus(display_, target, RevertToPointerRoot, CurrentTime);
+    return;
+  }
+  gaveWay_ = true;
+  displaced_();
+}
+
+// While a grab holds, the focus's moves are told to the window that has it: another client's
+// window it moved to is watched, so that the grab's end, a FocusIn on it, is seen too.
+void X11Foreground::Follow(::Window window) {
+  const ::Window next = window != None && window != PointerRoot && !Ours(window, ours_()) ? window : None;
+  if (next == followed_) return;
+  if (followed_) XSelectInput(display_, followed_, NoEventMask);
+  followed_ = next;
+  if (followed_) XSelectInput(display_, followed_, FocusChangeMask);
 }
 
 }  // namespace forms

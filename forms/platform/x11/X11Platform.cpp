@@ -25,6 +25,7 @@
 #include <MonitorIds.h>
 #include <TickTimers.h>
 
+#include "X11Dpi.h"
 #include "X11Font.h"
 #include "X11Foreground.h"
 #include "X11Guard.h"
@@ -121,6 +122,7 @@ struct X11Platform::State {
   Micros start = MonotonicMicros();
   DoubleClicks doubleClicks;
   std::unique_ptr<X11Monitors> monitors;
+  double dpi = 96;  // the desk's, for every monitor
   std::unique_ptr<X11MessageBox> box;
   std::unique_ptr<X11Guard> guard;
   std::unique_ptr<X11Foreground> foreground;
@@ -450,8 +452,9 @@ void X11Platform::State::Dispatch(XEvent& event) {
     foreground->RootEvent(event, MonotonicMicros());
     return;
   }
-  if (event.type == FocusOut && (IdOf(event.xfocus.window) || (box && event.xfocus.window == box->Id()))) {
-    foreground->FocusLost(event.xfocus, MonotonicMicros());
+  // Ours, the box's, or the window the foreground follows under a grab: none other is watched.
+  if (event.type == FocusIn || event.type == FocusOut) {
+    foreground->FocusEvent(event.xfocus, MonotonicMicros());
     return;
   }
   if (box && event.xany.window == box->Id()) {
@@ -534,9 +537,13 @@ X11Platform::X11Platform() : state_(std::make_unique<State>()) {
   copying.graphics_exposures = False;  // a cell is never covered: no NoExpose for each copy
   s.copier = XCreateGC(s.display, s.root(), GCGraphicsExposures, &copying);
   s.monitors = std::make_unique<X11Monitors>(s.display);
+  s.dpi = DeskDpi(s.display, s.screen);
   s.guard = std::make_unique<X11Guard>(s.display);
   s.foreground = std::make_unique<X11Foreground>(
-      s.display, [&s] { return s.Mapped(); }, [&s] { return s.KeyboardWindow(); });
+      s.display, [&s] { return s.Mapped(); }, [&s] { return s.KeyboardWindow(); },
+      [&s] {
+        if (s.events && s.active) s.events->Displaced(s.active);
+      });
 }
 
 X11Platform::~X11Platform() {
@@ -675,9 +682,7 @@ void X11Platform::InvalidateRect(WindowId window, const TRect& rect) {
 
 int X11Platform::DefaultTextHeight() {
   // The designs were made where the default font is 13 pixels high, at 96 dots per inch.
-  const char* dpi = XGetDefault(state_->display, "Xft", "dpi");
-  const double value = dpi ? std::atof(dpi) : 96.0;
-  return static_cast<int>(std::lround(13 * (value > 0 ? value : 96.0) / 96));
+  return static_cast<int>(std::lround(13 * state_->dpi / 96));
 }
 
 FontId X11Platform::OpenFont(const FontSpec& face) {
@@ -738,6 +743,8 @@ void X11Platform::ShowMessageBox(std::string_view text, std::string_view caption
 std::vector<MonitorId> X11Platform::Monitors() { return MonitorIds(state_->monitors->Count()); }
 
 TRect X11Platform::MonitorRect(MonitorId monitor) { return state_->monitors->Rect(monitor); }
+
+int X11Platform::MonitorDpi(MonitorId) { return static_cast<int>(std::lround(state_->dpi)); }
 
 NamedMutex X11Platform::CreateNamedMutex(std::string_view name, bool) { return state_->guard->Create(name); }
 

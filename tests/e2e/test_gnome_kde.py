@@ -1,0 +1,149 @@
+"""The native build on GNOME and KDE Plasma on Wayland, used as a user would: on mutter and on
+KWin, nested in a host X server, each with two outputs, with other windows opened before the
+clock and while it shows."""
+
+import os
+import re
+import time
+import unittest
+
+import clock_cases
+import screen
+from nested_desk import KWinDesk, MutterDesk
+
+PROGRAM = clock_cases.Native(os.environ.get("VELUMO_BIN", os.path.join(clock_cases.ROOT, "build", "linux", "velumo")))
+SHOTS = os.environ.get("VELUMO_SHOTS", os.path.join(clock_cases.ROOT, "build", "e2e", "gnome_kde"))
+PARK = clock_cases.PARK
+RED = (255, 0, 0)  # the middle of weston-eventdemo's window
+
+
+def read(log):
+    with open(log, errors="replace") as f:
+        return f.read()
+
+
+def keys_received(log):
+    """The keys weston-eventdemo logged, pressed or released."""
+    return re.findall(r"^key key: \d+, unicode: \d+, state: \w+", read(log), re.M)
+
+
+class OnNestedDesk(clock_cases.ClockOnDesk):
+    """The cases, on one desk for the class; each case leaves it as it found it."""
+
+    DESK = None  # MutterDesk or KWinDesk
+    PROGRAM = PROGRAM
+
+    @classmethod
+    def open_desk(cls):
+        return cls.DESK(cls.SHOTS).__enter__()
+
+    def start(self):
+        """Starts the clock with the pointer resting at PARK; returns its process once each
+        output shows its teal."""
+        self.desk.move(*PARK)
+        proc = self.PROGRAM.start(self.desk)
+        self.addCleanup(self.desk.end, proc)
+        self.desk.wait_for(lambda: proc.poll() is not None or all(screen.teal_level(f) > 10
+                                                                   for f in self.desk.grab_all()), 20,
+                           "the clock to show on every output")
+        self.assertIsNone(proc.poll(), f"Velumo ended before showing itself: {clock_cases.exit_text(proc.returncode)}"
+                                       f"; output: {self.PROGRAM.log(self.desk)}")
+        return proc
+
+    def wait_covered(self):
+        """Waits until every output shows the clock's full teal and nothing light of another
+        window."""
+        self.desk.wait_for(lambda: all(screen.teal_level(f) >= screen.FADED and screen.foreign_pixels(f) == 0
+                                       for f in self.desk.grab_all()), 10,
+                           "every output to show the faded-in clock and nothing else")
+
+    def shows_a_window(self):
+        return any(f.count_near(RED) > 5000 for f in self.desk.grab_all())
+
+    def open_window(self, title):
+        """A weston-eventdemo window that logs its keys and keyboard focus; returns its log."""
+        log = os.path.join(self.desk.shots_dir, f"eventdemo-{title}.log")
+        self.addCleanup(self.desk.end, self.desk.open_eventdemo(title, log))
+        return log
+
+    def test_covers_both_outputs_and_shows_the_time(self):
+        proc = self.start()
+        self.wait_covered()
+        time.sleep(0.3)  # the swap from the brand text to the clock follows the fade-in's last step
+        self.assert_shows_now(self.desk.grab_all, "clock")
+        self.desk.key("Shift_L")
+        self.wait_exit(proc, 4, "Velumo to end after Shift")
+
+    def test_no_key_reaches_a_window_under_the_clock_nor_one_opened_while_it_shows(self):
+        before = self.open_window("before")
+        self.desk.wait_for(self.shows_a_window, 10, "the window opened first to show")
+        proc = self.start()
+        self.wait_covered()
+        later = self.open_window("later")
+        # Both desks give the window opened later the keyboard; the clock then takes it back and
+        # stays above (KWin), or gives way (mutter, which also raises that window above it).
+        self.desk.wait_for(lambda: proc.poll() is not None or "focus x:" in read(later), 10,
+                           "the window opened later to get the keyboard")
+        self.desk.wait_for(lambda: proc.poll() is not None or "focus lost" in read(later), 5,
+                           "the clock to take the keyboard back from the window opened later, or to give way")
+        if proc.poll() is not None:
+            self.wait_exit(proc, 0, "Velumo to give way")
+            self.desk.wait_for(self.shows_a_window, 5, "the window opened later to show once the clock has given way")
+            self.desk.screenshot("given-way")
+        else:
+            for i, frame in enumerate(self.desk.grab_all()):
+                self.assertEqual(screen.foreign_pixels(frame), 0,
+                                 f"output {i} shows the clock above the window opened later: "
+                                 f"{self.shot(frame, f'later-window-{i}')}")
+            self.desk.key("a")
+            self.wait_exit(proc, 4, "Velumo to end after a letter")
+        time.sleep(0.3)
+        for log in (before, later):
+            self.assertEqual(keys_received(log), [], f"no key reaches another window: {log}")
+
+    def test_wake_input(self):
+        cases = [
+            # what the user does, whether it ends the clock
+            ("a move of 10 px", lambda: self.desk.move_by(10, 0), False),
+            ("a move of 60 px", lambda: self.desk.move_by(60, 0), True),
+            ("a click", self.desk.click, True),
+        ]
+        for what, act, ends in cases:
+            with self.subTest(what):
+                if not ends and not self.desk.ENTER_EXACT:
+                    self.skipTest(f"{self.desk.NAME} takes the clock's first sighting of the pointer, its reference, "
+                                  "from a place it is not: any move ends the clock")
+                proc = self.start()
+                self.settle_reference()
+                act()
+                if ends:
+                    self.wait_exit(proc, 4, f"Velumo to end after {what}")
+                else:
+                    time.sleep(1.5)
+                    self.assertIsNone(proc.poll(), f"{what} changes nothing; screenshot: "
+                                                   f"{self.desk.screenshot(what.replace(' ', '-'))}")
+                    self.desk.click()
+                    self.wait_exit(proc, 4, "Velumo to end on a click")
+
+    def test_a_second_copy_ends_at_once_and_the_first_runs_on(self):
+        first = self.start()
+        second = self.PROGRAM.start(self.desk)
+        self.addCleanup(self.desk.end, second)
+        self.wait_exit(second, 5, "the second copy to end")
+        time.sleep(1)
+        self.assertIsNone(first.poll(), "the first copy runs on")
+        self.wait_covered()
+        self.desk.click()
+        self.wait_exit(first, 4, "the first copy to end on a click")
+
+
+class OnGnome(OnNestedDesk, unittest.TestCase):
+    DESK, SHOTS = MutterDesk, os.path.join(SHOTS, "gnome")
+
+
+class OnKde(OnNestedDesk, unittest.TestCase):
+    DESK, SHOTS = KWinDesk, os.path.join(SHOTS, "kde")
+
+
+if __name__ == "__main__":
+    unittest.main()
