@@ -5,7 +5,9 @@ First some starts of each clock, in turn, on one server, to time exec -> first w
 then runs of each whose steady state (after a warm-up) is measured for the same number of
 seconds: Velumo, the floor probe and the peers together, each on a server of its own, in a few
 rounds (their medians reported: on a shared machine one run moves by a tenth), then xdaliclock
-alone, then Velumo alone on a headless sway of two outputs. Figures per clock:
+alone, then on one headless sway of two outputs Velumo and the Wayland floor probe
+(bench/wlfloor.c), in turn, in as many rounds; then Velumo's memory on that sway over a hundred
+relocations, its clock sped up by libfaketime. Figures per clock:
 
   CPU of the client and of the X server, in ms per second of display, from the kernel's
   per-process CPU clocks (nanoseconds of run time summed over all threads, dead ones too:
@@ -22,6 +24,7 @@ Every process it starts is ended by its id; every wait is bounded.
 
 import argparse
 import datetime
+import glob
 import os
 import platform
 import queue
@@ -59,6 +62,14 @@ PEERS = ("xclock", "dclock")  # the ones Velumo is held against; xdaliclock is a
 FLOOR_FACTOR = 1.25  # how far above the floor probe Velumo may cost
 WAYLAND_OUTPUTS = [(WIDTH, HEIGHT), (1280, 1024)]  # the headless sway's, left to right
 WAYLAND_RSS_ALLOWANCE_MB = 2  # what the Wayland build may hold beyond the X11 build's peak RSS
+WAYLAND_FLOOR_FACTORS = (1.35, 1.5)  # how far above the Wayland probe sway's CPU, and Velumo's own, may be
+WAYLAND_WARMUP = 5.0  # seconds on Wayland before measuring: the fade-in, and the first tiles made
+# The relocation run: the clock 1000 times as fast moves the texts every 0.3 s, and the run lasts
+# long enough for RELOCATIONS of them after the first; memory may grow by RELOCATION_ALLOWANCE_MB.
+FAST_CLOCK = 1000
+RELOCATION_PERIOD_S = 300
+RELOCATIONS = 100
+RELOCATION_ALLOWANCE_MB = 1
 XDALICLOCK_SETTINGS = f"""[org/jwz/xdaliclock]
 timemode='HHMMSS'
 hourmode='24'
@@ -305,14 +316,14 @@ def time_starts(processes, argv_of, display, env, workdir, rounds):
 
 def measure(processes, runs, env, workdir, seconds, warmup, wayland=None):
     """Runs the clocks of `runs` ((name, argv, display, xvfb) each) at the same time, each on
-    its own X server, and Velumo on a Wayland desk if `wayland` ((desk, argv)) is given, and
-    measures them over the same seconds."""
+    its own X server, and a client on a Wayland desk if `wayland` ((desk, name, argv)) is
+    given, and measures them over the same seconds."""
     started = []
     if wayland:
-        desk, argv = wayland
-        client = desk.start(argv, log=os.path.join(workdir, "velumo-wayland.log"))
+        desk, name, argv = wayland
+        client = desk.start(argv, log=os.path.join(workdir, f"{name.replace(' ', '-')}.log"))
         # No map to watch for on Wayland: the fade-in's second is counted in the warm-up.
-        started.append(("velumo on Wayland", client, desk.compositor, time.monotonic_ns() + 1_000_000_000))
+        started.append((name, client, desk.compositor, time.monotonic_ns() + 1_000_000_000))
     for name, argv, display, xvfb in runs:
         client, _, mapped = launch(processes, name, argv, display, dict(env, DISPLAY=display), workdir)
         started.append((name, client, xvfb, mapped))
@@ -357,6 +368,56 @@ def build_probe(workdir, source, *libraries):
     subprocess.run(["cc", "-O2", "-o", probe, os.path.join(os.path.dirname(os.path.abspath(__file__)), source),
                     *libraries], check=True, timeout=120)
     return probe
+
+
+def build_wayland_probe(workdir):
+    """bench/wlfloor.c, with the glue wayland-scanner makes for the protocols it speaks."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    shared = subprocess.run(["pkg-config", "--variable=pkgdatadir", "wayland-protocols"], capture_output=True,
+                            text=True, timeout=30).stdout.strip() or "/usr/share/wayland-protocols"
+    protocols = [os.path.join(here, "..", "forms", "platform", "wayland", "protocols", "wlr-layer-shell-unstable-v1.xml"),
+                 os.path.join(shared, "stable", "viewporter", "viewporter.xml"),
+                 os.path.join(shared, "stable", "xdg-shell", "xdg-shell.xml")]  # the layer shell's popups
+    glue = []
+    for xml in protocols:
+        name = os.path.splitext(os.path.basename(xml))[0]
+        for kind, out in (("client-header", f"{name}-client.h"), ("private-code", f"{name}.c")):
+            subprocess.run(["wayland-scanner", kind, xml, os.path.join(workdir, out)], check=True, timeout=60)
+        glue.append(os.path.join(workdir, f"{name}.c"))
+    probe = os.path.join(workdir, "wlfloor")
+    subprocess.run(["cc", "-O2", "-I", workdir, "-o", probe, os.path.join(here, "wlfloor.c"), *glue,
+                    "-lwayland-client"], check=True, timeout=120)
+    return probe
+
+
+def relocation_memory(desk, argv, workdir):
+    """VmRSS of Velumo and of sway once the clock has moved its texts for the first time, and
+    again RELOCATIONS moves later, under a clock FAST_CLOCK times as fast; None without
+    libfaketime."""
+    library = next(iter(sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))), None)
+    if not library:
+        return None
+    # File times as they are: faked, they would make fontconfig take its caches as stale and
+    # read every font again.
+    fast = {"LD_PRELOAD": library, "FAKETIME": f"+0 x{FAST_CLOCK}", "NO_FAKE_STAT": "1"}
+    client = desk.start(argv, env_extra=fast, log=os.path.join(workdir, "velumo-fast.log"))
+    period = RELOCATION_PERIOD_S / FAST_CLOCK
+
+    def reading():
+        if client.poll() is not None:
+            raise RuntimeError(f"velumo ended by itself under the sped-up clock (see {workdir}/velumo-fast.log)")
+        return memory_kb(client.pid)[1] / 1024, memory_kb(desk.compositor.pid)[1] / 1024
+
+    # The fade-in and the first move are over within a second and two periods.
+    time.sleep(1 + 2 * period)
+    first = reading()
+    begun = time.monotonic()
+    # A sped-up clock that keeps a processor busy may fall behind: half as long again.
+    time.sleep(1.5 * RELOCATIONS * period)
+    last = reading()
+    elapsed = time.monotonic() - begun
+    desk.end(client)
+    return {"first": first, "last": last, "moves": elapsed / period}
 
 
 def wake_floors(processes, workdir, seconds, xvfb):
@@ -438,8 +499,9 @@ def machine():
     return f"{os.cpu_count()} × {model}, Linux {platform.release()}"
 
 
-def report(results, seconds, warmup, starts, idle_x, floors, argv_of, sim, exe):
+def report(results, seconds, warmup, starts, idle_x, floors, argv_of, sim, exe, relocations):
     by_name = {r["name"]: r for r in results}
+    wayland = by_name["velumo on Wayland"]
     for r in results:
         r["total"] = r["cpu"] + r["xcpu"]
     velumo = by_name["velumo"]
@@ -450,7 +512,8 @@ def report(results, seconds, warmup, starts, idle_x, floors, argv_of, sim, exe):
     print(f"Xvfb {WIDTH}x{HEIGHT}x24; each clock: {starts} timed starts (taken in turn), then runs of a warm-up "
           f"of {warmup:g} s after its first window mapped and {seconds} s measured (from a wall-clock x.5 s): "
           f"all but xdaliclock at the same time, each on an Xvfb of its own, {velumo['rounds']} rounds (the "
-          "medians shown); then xdaliclock alone, then velumo on Wayland alone.")
+          "medians shown); then xdaliclock alone, then velumo and wlfloor in turn on one headless sway, "
+          f"{wayland['rounds']} rounds of {WAYLAND_WARMUP:g} s warm-up and {seconds} s measured (the medians).")
     print()
     print("| clock | " + " | ".join(h for _, h, _ in COLUMNS) + " |")
     print("|---|" + "---:|" * len(COLUMNS))
@@ -473,7 +536,7 @@ def report(results, seconds, warmup, starts, idle_x, floors, argv_of, sim, exe):
     print("exec → map: median of the starts (fastest–slowest). Peers: " + ", ".join(PEERS) + ".")
     outputs = " + ".join(f"{w}x{h}" for w, h in WAYLAND_OUTPUTS)
     print(f"velumo on Wayland: the same binary on a headless sway of two outputs ({outputs}); its X server "
-          "column is sway's CPU.")
+          "column is sway's CPU. wlfloor: bench/wlfloor.c on that sway, the Wayland floor probe.")
     for name, argv in argv_of.items():
         print(f"  {name}: {shlex.join(argv)}")
     timer_cpu, timer_switches = floors[TIMER_PERIOD_US]
@@ -486,7 +549,8 @@ def report(results, seconds, warmup, starts, idle_x, floors, argv_of, sim, exe):
     xclock = by_name["xclock"]
     dclock = by_name["dclock"]
     floor = by_name["floor"]
-    wayland = by_name["velumo on Wayland"]
+    wlfloor = by_name["wlfloor"]
+    sway_factor, client_factor = WAYLAND_FLOOR_FACTORS
     checks = [
         (f"client + X CPU at most {FLOOR_FACTOR:g} × the floor probe's ({floor['total']:.3f} ms/s)",
          velumo["total"], FLOOR_FACTOR * floor["total"], "ms/s"),
@@ -501,7 +565,20 @@ def report(results, seconds, warmup, starts, idle_x, floors, argv_of, sim, exe):
         ("exec → map no slower than xclock's", velumo["map_ms"], xclock["map_ms"], "ms"),
         (f"on Wayland, two outputs: peak RSS at most the X11 build's + {WAYLAND_RSS_ALLOWANCE_MB} MiB",
          wayland["peak_mb"], velumo["peak_mb"] + WAYLAND_RSS_ALLOWANCE_MB, "MiB"),
+        (f"on Wayland, sway's CPU at most {sway_factor:g} × its CPU with wlfloor ({wlfloor['xcpu']:.3f} ms/s)",
+         wayland["xcpu"], sway_factor * wlfloor["xcpu"], "ms/s"),
+        (f"on Wayland, the client's CPU at most {client_factor:g} × wlfloor's ({wlfloor['cpu']:.3f} ms/s)",
+         wayland["cpu"], client_factor * wlfloor["cpu"], "ms/s"),
     ]
+    if relocations:
+        (client_first, sway_first), (client_last, sway_last) = relocations["first"], relocations["last"]
+        checks += [
+            (f"after {relocations['moves']:.0f} relocations (clock {FAST_CLOCK} × as fast), velumo's RSS at most "
+             f"{RELOCATION_ALLOWANCE_MB} MiB above its {client_first:.2f} MiB after the first",
+             client_last, client_first + RELOCATION_ALLOWANCE_MB, "MiB"),
+            (f"and sway's at most {RELOCATION_ALLOWANCE_MB} MiB above its {sway_first:.2f} MiB",
+             sway_last, sway_first + RELOCATION_ALLOWANCE_MB, "MiB"),
+        ]
     print()
     print("Velumo's budgets:")
     for text, value, limit, unit in checks:
@@ -592,24 +669,25 @@ def main():
         # Velumo, the floor probe and the peers are measured together, each on an X server of
         # its own, so that what the machine's other work costs in those seconds falls on all
         # alike: the budgets are ratios between them. xdaliclock, which keeps a processor
-        # busy, follows alone; then Velumo on Wayland, alone too: headless sway wakes 60 times
-        # a second even with nothing to show.
+        # busy, follows alone; then Velumo on Wayland beside the Wayland probe, with nothing
+        # else on the machine's mind: headless sway wakes 60 times a second even with nothing
+        # to show.
         together = [name for name in argv_of if name != "xdaliclock"]
         servers = [(xvfb, display)] + [start_xvfb(processes, workdir) for _ in together[1:]]
         rounds = [[(name, argv_of[name], shown, server) for name, (server, shown) in zip(together, servers)],
                   [("xdaliclock", argv_of["xdaliclock"], display, xvfb)]]
         results = []
 
-        def run_round(runs, wayland=None, repeats=1):
-            names = ["velumo on Wayland"] * bool(wayland) + [name for name, *_ in runs]
+        def run_round(runs, repeats=1):
+            names = [name for name, *_ in runs]
             measured = {name: [] for name in names}
             for repeat in range(repeats):
                 log(f"{', '.join(names)}: {args.warmup:g} s warm-up, {args.seconds} s measured"
                     + (f", round {repeat + 1} of {repeats}" if repeats > 1 else ""))
                 # Each round starts the clocks in another order.
-                turn = repeat % len(runs) if runs else 0
+                turn = repeat % len(runs)
                 for result in measure(processes, runs[turn:] + runs[:turn], env, workdir, args.seconds,
-                                      args.warmup, wayland):
+                                      args.warmup):
                     measured[result["name"]].append(result)
                 time.sleep(0.5)
             for name, each in measured.items():
@@ -622,16 +700,31 @@ def main():
         run_round(rounds[1])
         for server, _ in servers:
             processes.end(server)
+        # Velumo and the Wayland probe take turns on one sway (its CPU is the server column),
+        # each round in the other order.
+        wlfloor = build_wayland_probe(workdir)
         with SwayDesk(WAYLAND_OUTPUTS, os.path.join(workdir, "sway"), os.path.abspath(args.wl_input)) as sway:
-            run_round([], (sway, argv_of["velumo"]))
-        order = ["velumo", "velumo on Wayland", *list(argv_of)[1:]]
+            turns = [("velumo on Wayland", argv_of["velumo"]), ("wlfloor", [wlfloor])]
+            measured = {name: [] for name, _ in turns}
+            for repeat in range(args.rounds):
+                for name, argv in (turns if repeat % 2 == 0 else turns[::-1]):
+                    log(f"{name} on sway: {WAYLAND_WARMUP:g} s warm-up, {args.seconds} s measured, "
+                        f"round {repeat + 1} of {args.rounds}")
+                    measured[name] += measure(processes, [], env, workdir, args.seconds, WAYLAND_WARMUP,
+                                              (sway, name, argv))
+                    time.sleep(0.5)
+            for name, each in measured.items():
+                results.append(dict(median_of(each), map_ms=None, map_range=None))
+            log(f"velumo on sway, its clock {FAST_CLOCK} × as fast: {RELOCATIONS} relocations")
+            relocations = relocation_memory(sway, argv_of["velumo"], workdir)
+        order = ["velumo", "velumo on Wayland", *list(argv_of)[1:], "wlfloor"]
         results.sort(key=lambda r: order.index(r["name"]))
 
         log("velumo-sim: callgrind runs and the 30-day run")
         figures = sim_figures(sim, workdir)
         report(results, args.seconds, args.warmup, args.starts, idle_x, floors,
                {n: [os.path.relpath(a[0]) if n == "velumo" else a[0], *a[1:]] for n, a in argv_of.items()},
-               figures, args.exe and os.path.abspath(args.exe))
+               figures, args.exe and os.path.abspath(args.exe), relocations)
     finally:
         processes.end_all()
         if args.keep:

@@ -71,9 +71,11 @@ struct WaylandWindow::TileSurface {
   wl_subsurface* Sub = nullptr;
   wp_viewport* Viewport = nullptr;  // on a scaled output: the device-sized buffer shown at logical size
   std::unique_ptr<ShmBuffer> Buffers[2];
-  int Front = -1;          // the buffer last committed; -1 before the first
-  bool Synced = true;      // until the window's commit that first shows it
-  std::vector<TRect> Due;  // what this update's paints ask of it, drawn together at its end
+  int Front = -1;  // the buffer last committed; -1 before the first
+  // Until the window's commit that shows it, or shows a change of it whole.
+  bool Synced = true;
+  std::vector<TRect> LastChange;  // where, in the tile, the buffer shown differs from the other
+  std::vector<TRect> Due;         // what this update's paints ask of it, drawn together at its end
   ~TileSurface() {
     if (Viewport) wp_viewport_destroy(Viewport);
     wl_subsurface_destroy(Sub);
@@ -298,7 +300,8 @@ bool WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint) {
   // Always into the other buffer: the one shown is what the paint is compared with.
   const int target = tile.Front == 0 ? 1 : 0;
   std::unique_ptr<ShmBuffer>& back = tile.Buffers[target];
-  if (!back) back = ShmBuffer::Create(makers_.Shm, rect.Width, rect.Height);
+  const bool made = !back;
+  if (made) back = ShmBuffer::Create(makers_.Shm, rect.Width, rect.Height);
   if (!back || back->Busy()) {
     for (const TRect& part : parts) AddDirty(dirty_, part, Client());
     return false;
@@ -307,9 +310,13 @@ bool WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint) {
   if (!front) {
     parts.assign(1, rect);
   } else if (parts.front() != rect) {
-    // The rest of the tile is as the compositor has it.
-    pixman_image_composite32(PIXMAN_OP_SRC, front->Image(), nullptr, back->Image(), 0, 0, 0, 0, 0, 0, rect.Width,
-                             rect.Height);
+    // The rest of the tile is as the compositor has it: a buffer kept is so already but for
+    // the last change, which went into the other one.
+    const std::vector<TRect> stale = made ? std::vector<TRect>{{0, 0, rect.Width, rect.Height}} : tile.LastChange;
+    for (const TRect& r : stale) {
+      pixman_image_composite32(PIXMAN_OP_SRC, front->Image(), nullptr, back->Image(), r.Left, r.Top, 0, 0, r.Left,
+                               r.Top, r.Width, r.Height);
+    }
   }
   std::vector<TRect> changed;
   for (const TRect& part : parts) {
@@ -322,6 +329,7 @@ bool WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint) {
     const TRect change = front ? ChangedPixels(front->Image(), back->Image(), inTile) : inTile;
     if (!change.IsEmpty()) changed.push_back(change);
   }
+  tile.LastChange = changed;
   // A paint that left every pixel as shown (a clock's second drawn over with the same digit)
   // sends nothing.
   if (changed.empty()) return false;
