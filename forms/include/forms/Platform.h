@@ -94,7 +94,8 @@ class PlatformEvents {
   // The system asks the window to close (the task bar's Close, a window manager).
   virtual void CloseRequested(WindowId window) = 0;
   // Another program's window took this window's place for good: the keyboard (not a grab or
-  // a lock screen, which are let be), and the desk would not give it back.
+  // a lock screen, which are let be) and the desk would not give it back, or the pointer from
+  // where it rested over the window. Reported once.
   virtual void Displaced(WindowId window) = 0;
   // The system draws the window at another scale now (its monitor's scale changed, or it
   // went to a monitor of another scale): dpi as MonitorDpi gives it.
