@@ -141,6 +141,21 @@ class ClockOnDesk:
         self.assertIsNotNone(proc.poll(), f"Velumo ends within 2 s of its {server}; output: {log}")
         self.assertEqual(proc.returncode, 0, f"{exit_text(proc.returncode)}; output: {log}")
 
+    def assert_wakes(self, proc, what, act, ends):
+        """Once the clock has seen the pointer, act (what the user does, named what) ends it, or
+        changes nothing and a click ends it."""
+        self.settle_reference()
+        act()
+        if ends:
+            self.wait_exit(proc, 4, f"Velumo to end after {what}")
+            return
+        time.sleep(1.5)
+        if proc.poll() is not None:  # the screenshot only then: a grab takes a while on some desks
+            self.fail(f"{what} changes nothing, but Velumo ended: {exit_text(proc.returncode)}; "
+                      f"screenshot: {self.desk.screenshot(what.replace(' ', '-'))}")
+        self.desk.click()
+        self.wait_exit(proc, 4, "Velumo to end on a click")
+
     def settle_reference(self):
         """Gives the clock the time to see the pointer where it rests as its windows show over
         it: that first sighting only sets the reference point."""
@@ -338,16 +353,7 @@ class TwoMonitors(ClockOnDesk):
         ]
         for what, act, ends in cases:
             with self.subTest(what):
-                proc = self.start()
-                self.settle_reference()
-                act()
-                if ends:
-                    self.wait_exit(proc, 4, f"Velumo to end after {what}")
-                else:
-                    time.sleep(1.5)
-                    self.assertIsNone(proc.poll(), f"{what} changes nothing; screenshot: {self.desk.screenshot(what)}")
-                    self.desk.click()
-                    self.wait_exit(proc, 4, "Velumo to end on a click")
+                self.assert_wakes(self.start(), what, act, ends)
 
 
 class OneMonitor(ClockOnDesk):

@@ -113,17 +113,7 @@ class OnNestedDesk(clock_cases.ClockOnDesk):
                 if not ends and not self.desk.ENTER_EXACT:
                     self.skipTest(f"{self.desk.NAME} takes the clock's first sighting of the pointer, its reference, "
                                   "from a place it is not: any move ends the clock")
-                proc = self.start()
-                self.settle_reference()
-                act()
-                if ends:
-                    self.wait_exit(proc, 4, f"Velumo to end after {what}")
-                else:
-                    time.sleep(1.5)
-                    self.assertIsNone(proc.poll(), f"{what} changes nothing; screenshot: "
-                                                   f"{self.desk.screenshot(what.replace(' ', '-'))}")
-                    self.desk.click()
-                    self.wait_exit(proc, 4, "Velumo to end on a click")
+                self.assert_wakes(self.start(), what, act, ends)
 
     def test_a_second_copy_ends_at_once_and_the_first_runs_on(self):
         first = self.start()

@@ -256,16 +256,7 @@ class OnSway(clock_cases.ClockOnDesk, unittest.TestCase):
         for what, park, act, ends in cases:
             with self.subTest(what):
                 proc, _ = self.start(park)
-                self.settle_reference()
-                act()
-                if ends:
-                    self.wait_exit(proc, 4, f"Velumo to end after {what}")
-                else:
-                    time.sleep(1.5)
-                    if proc.poll() is not None:
-                        self.fail(f"{what} changes nothing, but Velumo ended: {clock_cases.exit_text(proc.returncode)}; "
-                                  f"screenshots: {self.desk.screenshot(what.replace(' ', '-'))}")
-                    self.close_when_done(proc)
+                self.assert_wakes(proc, what, act, ends)
 
     def test_a_letter_shows_the_message_box_above_the_clock(self):
         # The box shows only while the clock fades out, about 80 ms, and a grab takes some 20 ms:

@@ -220,6 +220,9 @@ struct WaylandBackend::State final : WaylandInput::Events {
     if (box && box->Closing()) box.reset();
   }
 
+  // A window shown on an output draws at the output's scale.
+  void ShowOn(Window& w, wl_output* output) { w.Native->Show(output, outputs->ScaleOf(output)); }
+
   // The surface to ask for the keyboard back: the window's that had it, or, when its output
   // went and took its surface, another showing window's.
   ShellSurface* Asking(WindowId holder) {
@@ -233,7 +236,6 @@ struct WaylandBackend::State final : WaylandInput::Events {
   // Where the keyboard is once the leaves and enters read so far are handled: with another
   // program's surface, it is taken back or the window gives way (KeyboardKeeper).
   void KeepKeyboard() {
-    if (!input) return;
     wl_surface* focus = input->KeyboardSurface();
     ShellSurface* asking = Asking(keeper.Holder());
     const bool canAsk = asking && asking->CanAskForKeyboard();
@@ -244,7 +246,6 @@ struct WaylandBackend::State final : WaylandInput::Events {
       sent = true;
     }
     if (step.GiveWay && events) events->Displaced(step.GiveWay);
-    KeepPointer();
   }
 
   // Where the pointer is once the leaves and enters read so far are handled: taken from where
@@ -272,7 +273,10 @@ struct WaylandBackend::State final : WaylandInput::Events {
         sent = true;  // handlers answer some events (a configure, a ping)
         AfterEvents();
       }
-      KeepKeyboard();
+      if (input) {
+        KeepKeyboard();
+        KeepPointer();
+      }
       if (done()) break;
       FireTimers(done);
       if (done()) break;
@@ -454,8 +458,7 @@ WindowId WaylandBackend::OpenWindow(const WindowParams& params) {
   const WindowId id = s.nextWindow++;
   Window& w = s.windows[id];
   w.Native = std::make_unique<WaylandWindow>(s.Makers(), s.fonts, params);
-  wl_output* output = s.outputs->For(params.Bounds);
-  w.Native->Show(output, s.outputs->ScaleOf(output));
+  s.ShowOn(w, s.outputs->For(params.Bounds));
   s.sent = true;
   return id;
 }
@@ -472,8 +475,7 @@ void WaylandBackend::SetWindowVisible(WindowId window, bool visible) {
   if (!w || w->Visible == visible) return;
   w->Visible = visible;
   if (visible) {
-    wl_output* output = s.outputs->For(w->Native->Bounds());
-    w->Native->Show(output, s.outputs->ScaleOf(output));
+    s.ShowOn(*w, s.outputs->For(w->Native->Bounds()));
   } else {
     w->Native->Hide();
     s.keeper.Forget(window);
@@ -489,7 +491,7 @@ void WaylandBackend::SetWindowBounds(WindowId window, const TRect& bounds) {
   // A layer surface stays on the output it was made for: another output needs a new one.
   wl_output* output = s.outputs->For(bounds);
   if (w->Visible && output && output != w->Native->Output()) {
-    w->Native->Show(output, s.outputs->ScaleOf(output));
+    s.ShowOn(*w, output);
     s.sent = true;
   }
 }
