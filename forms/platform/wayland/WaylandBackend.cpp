@@ -17,6 +17,7 @@
 
 #include <DoubleClicks.h>
 #include <ExecutablePath.h>
+#include <FdWaiter.h>
 #include <LocalClock.h>
 #include <MonitorIds.h>
 #include <TickTimers.h>
@@ -121,6 +122,7 @@ struct WaylandBackend::State final : WaylandInput::Events {
   LocalClock clock;
   bool sent = false;      // requests made since the last flush
   bool blocked = false;  // the socket was full at the last flush
+  FdWaiter waiter;
   Outbox outbox{display};
 
   SurfaceMakers Makers() { return {{compositor, wmBase, layerShell}, subcompositor, shm, viewporter, &outbox}; }
@@ -260,8 +262,8 @@ struct WaylandBackend::State final : WaylandInput::Events {
     }
   }
 
-  // Runs events, timers and paints until done() holds, sleeping in poll() in between. The
-  // socket is read only when poll() says there is something to read, and flushed only when
+  // Runs events, timers and paints until done() holds, sleeping in between. The
+  // socket is read only when the wait says there is something to read, and flushed only when
   // something was asked of the compositor, so a timer tick that draws nothing costs no call
   // to it.
   template <class Done>
@@ -289,10 +291,11 @@ struct WaylandBackend::State final : WaylandInput::Events {
       // Events queued since the dispatch (none, unless a handler read the socket) are
       // dispatched before sleeping.
       if (wl_display_prepare_read(display) != 0) continue;
-      pollfd watched[] = {{wl_display_get_fd(display), static_cast<short>(POLLIN | (blocked ? POLLOUT : 0)), 0},
-                          {clock.ChangeFd(), POLLIN, 0}};
-      const int ready = poll(watched, 2, TimeoutMs());
-      const short got = ready > 0 ? watched[0].revents : 0;
+      const int socket = wl_display_get_fd(display);
+      waiter.Watch(socket, static_cast<short>(POLLIN | (blocked ? POLLOUT : 0)));
+      waiter.Watch(clock.ChangeFd(), POLLIN);
+      waiter.Wait(TimeoutMs());
+      const short got = waiter.Ready(socket);
       if (got & POLLIN) {
         if (wl_display_read_events(display) < 0) CompositorGone();
       } else {
@@ -300,7 +303,7 @@ struct WaylandBackend::State final : WaylandInput::Events {
         if (got & (POLLERR | POLLHUP)) CompositorGone();
       }
       if (got & POLLOUT) Flush();
-      if (ready > 0 && watched[1].revents != 0) clock.ZoneMayHaveChanged();
+      if (waiter.Ready(clock.ChangeFd()) != 0) clock.ZoneMayHaveChanged();
     }
   }
 

@@ -1,0 +1,67 @@
+#include "FdWaiter.h"
+
+#include <poll.h>
+#include <sys/epoll.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace forms {
+
+namespace {
+
+// poll()'s bits and epoll's are the same on Linux; these say so where it matters.
+static_assert(POLLIN == EPOLLIN && POLLOUT == EPOLLOUT && POLLERR == EPOLLERR && POLLHUP == EPOLLHUP);
+
+}  // namespace
+
+FdWaiter::FdWaiter() : epoll_(epoll_create1(EPOLL_CLOEXEC)) {}
+
+FdWaiter::~FdWaiter() {
+  if (epoll_ >= 0) close(epoll_);
+}
+
+void FdWaiter::Watch(int fd, short events) {
+  if (fd < 0) return;
+  auto it = std::find_if(watched_.begin(), watched_.end(), [fd](const auto& w) { return w.first == fd; });
+  if (it != watched_.end() && it->second == events) return;
+  if (epoll_ >= 0) {
+    epoll_event event{};
+    event.events = static_cast<uint16_t>(events);
+    event.data.fd = fd;
+    epoll_ctl(epoll_, it == watched_.end() ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &event);
+  }
+  if (it == watched_.end()) {
+    watched_.emplace_back(fd, events);
+  } else {
+    it->second = events;
+  }
+}
+
+void FdWaiter::Wait(int timeoutMs) {
+  ready_.clear();
+  if (epoll_ >= 0) {
+    std::array<epoll_event, 4> events{};
+    const int n = epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), timeoutMs);
+    for (int i = 0; i < n; ++i) {
+      const int fd = events[i].data.fd;  // copied out: the struct is packed
+      ready_.emplace_back(fd, static_cast<short>(events[i].events));
+    }
+    return;
+  }
+  std::vector<pollfd> fds;
+  for (const auto& [fd, events] : watched_) fds.push_back({fd, events, 0});
+  if (poll(fds.data(), fds.size(), timeoutMs) <= 0) return;
+  for (const pollfd& p : fds) {
+    if (p.revents) ready_.emplace_back(p.fd, p.revents);
+  }
+}
+
+short FdWaiter::Ready(int fd) const {
+  for (const auto& [readyFd, events] : ready_) {
+    if (readyFd == fd) return events;
+  }
+  return 0;
+}
+
+}  // namespace forms
