@@ -120,7 +120,7 @@ struct WaylandBackend::State final : WaylandInput::Events {
   DoubleClicks doubleClicks;
   std::unique_ptr<WaylandGuard> guard;
   LocalClock clock;
-  bool sent = false;      // requests made since the last flush
+  bool sent = false;     // requests made since the last flush
   bool blocked = false;  // the socket was full at the last flush
   FdWaiter waiter;
   Outbox outbox{display};
