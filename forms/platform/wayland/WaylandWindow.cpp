@@ -258,11 +258,9 @@ void WaylandWindow::PlanAreas(const PaintFn& paint, const std::vector<TRect>& ar
   const TilePlan plan = PlanPaints(geometry, paints, DeviceStep(scale_));
   for (const TilePlan::Redraw& redraw : plan.Redrawn) {
     TileSurface& tile = *tiles_[redraw.Tile];
-    // Outside its ink before and after, a tile shows the window's colour and goes on showing
-    // it: only the rest of each area is drawn.
-    const TRect reach = Union(std::exchange(tile.Geometry.Ink, redraw.Ink), redraw.Ink);
+    tile.Geometry.Ink = redraw.Ink;
     for (const TRect& area : areas) {
-      if (const TRect part = Intersection(area, reach); !part.IsEmpty()) tile.Due.push_back(part);
+      if (const TRect part = Intersection(area, tile.Geometry.Rect); !part.IsEmpty()) tile.Due.push_back(part);
     }
   }
   for (auto it = plan.Dropped.rbegin(); it != plan.Dropped.rend(); ++it) {
