@@ -68,6 +68,7 @@ WAYLAND_WARMUP = 5.0  # seconds on Wayland before measuring: the fade-in, and th
 # long enough for RELOCATIONS of them after the first; memory may grow by RELOCATION_ALLOWANCE_MB.
 FAST_CLOCK = 1000
 RELOCATION_PERIOD_S = 300
+FAST_AFTER_S = 1  # real seconds before the fast clock starts
 RELOCATIONS = 100
 RELOCATION_ALLOWANCE_MB = 1
 XDALICLOCK_SETTINGS = f"""[org/jwz/xdaliclock]
@@ -398,8 +399,10 @@ def relocation_memory(desk, argv, workdir):
     if not library:
         return None
     # File times as they are: faked, they would make fontconfig take its caches as stale and
-    # read every font again.
-    fast = {"LD_PRELOAD": library, "FAKETIME": f"+0 x{FAST_CLOCK}", "NO_FAKE_STAT": "1"}
+    # read every font again. The clock runs fast only after a second of real time, once the
+    # program is connected: its bounded waits for the compositor would be over in 2 ms.
+    fast = {"LD_PRELOAD": library, "FAKETIME": f"+0 x{FAST_CLOCK}", "NO_FAKE_STAT": "1",
+            "FAKETIME_START_AFTER_SECONDS": str(FAST_AFTER_S)}
     client = desk.start(argv, env_extra=fast, log=os.path.join(workdir, "velumo-fast.log"))
     period = RELOCATION_PERIOD_S / FAST_CLOCK
 
@@ -408,8 +411,10 @@ def relocation_memory(desk, argv, workdir):
             raise RuntimeError(f"velumo ended by itself under the sped-up clock (see {workdir}/velumo-fast.log)")
         return memory_kb(client.pid)[1] / 1024, memory_kb(desk.compositor.pid)[1] / 1024
 
-    # The fade-in and the first move are over within a second and two periods.
-    time.sleep(1 + 2 * period)
+    # The fade-in and the first move are over within a second and two periods of the fast clock.
+    time.sleep(FAST_AFTER_S + 1 + 2 * period)
+    if "trying X11" in open(os.path.join(workdir, "velumo-fast.log")).read():
+        raise RuntimeError(f"velumo did not reach sway under the sped-up clock (see {workdir}/velumo-fast.log)")
     first = reading()
     begun = time.monotonic()
     # A sped-up clock that keeps a processor busy may fall behind: half as long again.
