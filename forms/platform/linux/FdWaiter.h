@@ -4,8 +4,6 @@
 // its timers alone. Where epoll is not to be had, it waits in poll().
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <utility>
 #include <vector>
 
