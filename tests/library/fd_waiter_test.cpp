@@ -1,4 +1,4 @@
-// What a wait of the Linux backends' loop reports: each descriptor ready for what it is watched
+// What a wait of the Wayland backend's loop reports: each descriptor ready for what it is watched
 // for, as it is now, and nothing left over from the wait before.
 #include <FdWaiter.h>
 #include <gtest/gtest.h>
