@@ -195,54 +195,59 @@ TEST(SurfaceTiles, PlanKeepsEveryInkInOneTileAndTilesApart) {
 }
 
 // A clock's two texts move to a new place again and again, as they do every few minutes, its
-// seconds ticking in between: the tiles stay no larger than the texts, with their room.
+// seconds ticking in between: the tiles stay no larger than the texts, with their room. An
+// area often meets both texts on the way (a text's box between its new top and its old left,
+// say), and its ink is then in two places with a gap between them; the backend gives such a
+// paint as one Painted a place.
 TEST(SurfaceTiles, TilesStayTheSizeOfTheInkHoweverOftenTheTextsMove) {
-  const TRect client{0, 0, 1920, 1080};
+  const TRect client{0, 0, 1280, 1024};
   struct Text {
     int Width, Height;
     TRect Box;
   };
-  Text texts[] = {{680, 160, {0, 0, 680, 160}}, {800, 160, {0, 300, 800, 160}}};
+  Text texts[] = {{664, 156, {10, 10, 664, 156}}, {892, 156, {10, 300, 892, 156}}};
   // The ink of a text in its box, as a font of that size leaves it; a tick's digits are each
   // inked a little differently.
   const auto inkOf = [](const TRect& box, int wobble) {
-    return TRect{box.Left + 4 + wobble, box.Top + 22, box.Width - 8 - 2 * wobble, box.Height - 44};
+    return TRect{box.Left + 14 + wobble, box.Top + 23, box.Width - 22 - 2 * wobble, box.Height - 52};
   };
   unsigned seed = 1;
-  const auto next = [&seed](int below) {
+  const auto place = [&seed](int extent, int size) {
     seed = seed * 1103515245u + 12345u;
-    return static_cast<int>((seed >> 16) % static_cast<unsigned>(below));
+    return static_cast<int>((seed >> 16) % static_cast<unsigned>(extent - size - 20)) + 10;
   };
   std::vector<Tile> tiles;
   // Paints each area with whatever ink of the texts falls in it, and carries out the plan.
   const auto paint = [&](const std::vector<TRect>& areas, int wobble) {
     std::vector<Painted> paints;
     for (const TRect& area : areas) {
-      TRect ink;
-      for (const Text& t : texts) ink = Union(ink, Intersection(inkOf(t.Box, wobble), area));
-      paints.push_back({area, ink});
+      const std::size_t before = paints.size();
+      for (const Text& t : texts) {
+        if (const TRect ink = Intersection(inkOf(t.Box, wobble), area); !ink.IsEmpty()) paints.push_back({area, ink});
+      }
+      if (paints.size() == before) paints.push_back({area, {}});
     }
     tiles = Carry(tiles, PlanPaints(tiles, paints));
   };
   // The two boxes, the texts' ink with its room inside them: the tiles need no more.
-  const long boxes = 680L * 160 + 800L * 160;
+  const long boxes = 664L * 156 + 892L * 156;
   for (int move = 0; move <= 100; ++move) {
     SCOPED_TRACE(move);
-    // The clock sets each text's top, then its left, each change repainting the box left and
-    // the box taken; the texts end apart by half a text's height at least.
+    // Each change of a text's top or left repaints the box it leaves and the box it takes:
+    // both tops, both lefts, then both tops again until the texts are apart.
     std::vector<TRect> areas;
-    do {
-      for (Text& t : texts) {
-        areas.push_back(t.Box);
-        t.Box.Top = next(client.Height - t.Height);
-        areas.push_back(t.Box);
-      }
-    } while (std::abs(texts[0].Box.Top - texts[1].Box.Top) < 240);
-    for (Text& t : texts) {
+    const auto moveTo = [&](Text& t, int left, int top) {
       areas.push_back(t.Box);
-      t.Box.Left = next(client.Width - t.Width);
+      t.Box.Left = left;
+      t.Box.Top = top;
       areas.push_back(t.Box);
-    }
+    };
+    const auto drawTops = [&] {
+      for (Text& t : texts) moveTo(t, t.Box.Left, place(client.Height, t.Height));
+    };
+    drawTops();
+    for (Text& t : texts) moveTo(t, place(client.Width, t.Width), t.Box.Top);
+    while (std::abs(texts[0].Box.Top - texts[1].Box.Top) < 156 + 78) drawTops();
     paint(areas, 0);
     for (int tick = 1; tick <= 12; ++tick) {
       const TRect& clock = texts[0].Box;
@@ -252,6 +257,26 @@ TEST(SurfaceTiles, TilesStayTheSizeOfTheInkHoweverOftenTheTextsMove) {
     long area = 0;
     for (const Tile& t : tiles) area += static_cast<long>(t.Rect.Width) * t.Rect.Height;
     EXPECT_LE(area, boxes);
+  }
+}
+
+// An area between the date's new top and its old left meets both texts; once they move on,
+// the areas of their old places take every tile of that paint with them.
+TEST(SurfaceTiles, AnAreaMeetingBothTextsLeavesNothingBehindWhenTheyMove) {
+  const auto inkOf = [](const TRect& box) { return TRect{box.Left + 14, box.Top + 23, box.Width - 22, 104}; };
+  const TRect time{132, 529, 664, 156}, date{362, 283, 892, 156}, between{362, 404, 892, 156};
+  std::vector<Tile> tiles;
+  std::vector<Painted> paints{{between, Intersection(inkOf(date), between)},
+                              {between, Intersection(inkOf(time), between)},
+                              {time, inkOf(time)},
+                              {date, inkOf(date)}};
+  tiles = Carry(tiles, PlanPaints(tiles, paints));
+  ExpectSound(tiles, {inkOf(time), inkOf(date)});
+  const TRect time2{300, 40, 664, 156}, date2{20, 700, 892, 156};
+  tiles = Carry(tiles, PlanPaints(tiles, {{time, {}}, {time2, inkOf(time2)}, {date, {}}, {date2, inkOf(date2)}}));
+  ExpectSound(tiles, {inkOf(time2), inkOf(date2)});
+  for (const Tile& t : tiles) {
+    EXPECT_TRUE(Inside(t.Rect, time2) || Inside(t.Rect, date2)) << t.Rect.Left << "," << t.Rect.Top;
   }
 }
 

@@ -36,7 +36,10 @@ std::vector<TRect> Complement(const TRect& whole, const std::vector<TRect>& hole
 constexpr int kTileWidth = 256;
 
 // One paint of an update: its area, and where it put anything but the window's colour (inside
-// the area; empty for none).
+// the area; empty for none). A paint with ink in places apart (two texts) comes as one Painted
+// a place, of the same area: the bounds of both would count the gap between them as ink, which
+// the texts' own areas never cover whole when they move, and the tile keeping it would grow
+// with every move.
 struct Painted {
   TRect Area;
   TRect Ink;

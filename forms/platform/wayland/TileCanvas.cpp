@@ -81,16 +81,33 @@ TRect ChangedPixels(pixman_image_t* before, pixman_image_t* after, const TRect& 
   return {left, top, right - left, bottom - top};
 }
 
+void InkCanvas::Add(TRect ink) {
+  if (ink.IsEmpty()) return;
+  for (auto other = inks_.begin(); other != inks_.end();) {
+    if (!other->Intersects(ink)) {
+      ++other;
+      continue;
+    }
+    // The joined bounds may meet more of the others.
+    ink = Union(ink, *other);
+    inks_.erase(other);
+    other = inks_.begin();
+  }
+  inks_.push_back(ink);
+}
+
 void InkCanvas::FillRect(const TRect& rect, TColor color) {
-  if (color != background_) ink_ = Union(ink_, Intersection(rect, area_));
+  if (color != background_) Add(Intersection(rect, area_));
 }
 
 void InkCanvas::DrawString(FontId font, int x, int y, std::string_view text, TColor, const TRect& clip) {
   WaylandFonts::Face* face = fonts_.Find(font);
   if (!face) return;
   const TRect within = Intersection(clip, area_);
+  TRect ink;
   GlyphsIn(fonts_, *face, x, y, text, within,
-           [&](unsigned char, int, const TRect& ink) { ink_ = Union(ink_, Intersection(ink, within)); });
+           [&](unsigned char, int, const TRect& glyph) { ink = Union(ink, Intersection(glyph, within)); });
+  Add(ink);
 }
 
 void PixmanCanvas::FillRect(const TRect& rect, TColor color) {

@@ -8,6 +8,8 @@
 #include "PixmanImage.h"
 #include "WaylandFonts.h"
 
+#include <vector>
+
 namespace forms {
 
 class InkCanvas final : public Canvas {
@@ -16,14 +18,17 @@ class InkCanvas final : public Canvas {
       : fonts_(fonts), background_(background), area_(area) {}
   void FillRect(const TRect& rect, TColor color) override;
   void DrawString(FontId font, int x, int y, std::string_view text, TColor color, const TRect& clip) override;
-  // The bounds of all the ink, inside the area.
-  const TRect& Ink() const { return ink_; }
+  // Where the ink is, inside the area: the bounds of each string and fill, those that meet
+  // joined. Two texts apart stay apart, and so does the gap between them.
+  const std::vector<TRect>& Inks() const { return inks_; }
 
  private:
+  void Add(TRect ink);
+
   WaylandFonts& fonts_;
   TColor background_;
   TRect area_;
-  TRect ink_;
+  std::vector<TRect> inks_;
 };
 
 // Draws in client coordinates, opaque, into an image whose top left corner is at (left, top),

@@ -251,7 +251,10 @@ void WaylandWindow::PlanAreas(const PaintFn& paint, const std::vector<TRect>& ar
   for (const TRect& area : areas) {
     InkCanvas ink(fonts_, color_, area);
     paint(ink, area);
-    paints.push_back({area, Intersection(AlignOut(ink.Ink(), DeviceStep(scale_)), area)});
+    if (ink.Inks().empty()) paints.push_back({area, {}});
+    for (const TRect& place : ink.Inks()) {
+      paints.push_back({area, Intersection(AlignOut(place, DeviceStep(scale_)), area)});
+    }
   }
   std::vector<Tile> geometry;
   for (const auto& tile : tiles_) geometry.push_back(tile->Geometry);
