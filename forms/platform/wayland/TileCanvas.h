@@ -5,10 +5,10 @@
 
 #include <forms/Platform.h>
 
+#include <vector>
+
 #include "PixmanImage.h"
 #include "WaylandFonts.h"
-
-#include <vector>
 
 namespace forms {
 
