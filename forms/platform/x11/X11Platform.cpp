@@ -22,6 +22,7 @@
 #include <DirtyRects.h>
 #include <DoubleClicks.h>
 #include <ExecutablePath.h>
+#include <FdWaiter.h>
 #include <MonitorIds.h>
 #include <TickTimers.h>
 
@@ -127,6 +128,7 @@ struct X11Platform::State {
   std::unique_ptr<X11Guard> guard;
   std::unique_ptr<X11Foreground> foreground;
   LocalClock clock;
+  FdWaiter waiter;
   unsigned long flushedBefore = 0;  // the serial of the first request not yet flushed
 
   Visual* visual() const { return DefaultVisual(display, screen); }
@@ -235,9 +237,9 @@ struct X11Platform::State {
     }
   }
 
-  // Runs events, timers and paints until done() holds, sleeping in poll() in between. The
-  // connection is read only when poll() says there is something to read, so a timer tick
-  // that draws nothing costs no call to the server.
+  // Runs events, timers and paints until done() holds, sleeping in between. The connection is
+  // read only when the wait says there is something to read, so a timer tick that draws
+  // nothing costs no call to the server.
   template <class Done>
   void Pump(const Done& done) {
     bool readable = true, queued = false;
@@ -254,16 +256,18 @@ struct X11Platform::State {
       if (done()) break;
       PaintDirty();
       Flush();
-      // Events come in only when the connection is read: where poll() found it readable, or
+      // Events come in only when the connection is read: where the wait found it readable, or
       // while requests went out (a round trip, a flush). A wake that sent nothing left none.
       queued = NextRequest(display) != asked && XEventsQueued(display, QueuedAlready) > 0;
       if (queued) {
         readable = false;
         continue;
       }
-      pollfd watched[] = {{ConnectionNumber(display), POLLIN, 0}, {clock.ChangeFd(), POLLIN, 0}};
-      readable = poll(watched, 2, TimeoutMs()) > 0 && (watched[0].revents != 0);
-      if (watched[1].revents != 0) clock.ZoneMayHaveChanged();
+      waiter.Watch(ConnectionNumber(display), POLLIN);
+      waiter.Watch(clock.ChangeFd(), POLLIN);
+      waiter.Wait(TimeoutMs());
+      readable = waiter.Ready(ConnectionNumber(display)) != 0;
+      if (waiter.Ready(clock.ChangeFd()) != 0) clock.ZoneMayHaveChanged();
     }
   }
 
