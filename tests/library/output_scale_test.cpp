@@ -26,6 +26,7 @@ TEST(OutputScale, ScaleFromTheModeWhereTheCompositorDrawsFractionsItself) {
       {"one and a half, rounded up where the compositor scales down", 1920, 1080, {0, 0, 1280, 720}, 2, false, 240,
        2},
       {"no logical size: wl_output's", 2048, 1536, {0, 0, 0, 0}, 2, true, 240, 2},
+      {"a desktop laid out in device pixels: wl_output's", 2048, 1536, {0, 0, 2048, 1536}, 2, true, 240, 2},
       {"no scale at all", 1024, 768, {0, 0, 0, 0}, 0, false, 120, 1},
   };
   for (const auto& c : cases) {
@@ -55,6 +56,9 @@ TEST(OutputScale, DeviceRectsKeepTheOutputsApart) {
       {"2 above 1",
        {{{0, 0, 1280, 800}, 240}, {{0, 800, 1024, 768}, 120}},
        {{0, 0, 2560, 1600}, {0, 1600, 1024, 768}}},
+      {"laid out in device pixels already, 2 left of 1",
+       {{{0, 0, 2048, 1536}, 240, true}, {{2048, 0, 1024, 768}, 120, true}},
+       {{0, 0, 2048, 1536}, {2048, 0, 1024, 768}}},
       {"a row of three, the middle at 2",
        {{{0, 0, 1024, 768}, 120}, {{1024, 0, 1280, 800}, 240}, {{2304, 0, 800, 600}, 120}},
        {{0, 0, 1024, 768}, {1024, 0, 2560, 1600}, {3584, 0, 800, 600}}},

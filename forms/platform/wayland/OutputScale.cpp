@@ -6,10 +6,21 @@
 
 namespace forms {
 
+namespace {
+// Either way round, as the output turns.
+int LongSide(int width, int height) { return std::max(width, height); }
+}  // namespace
+
+bool LaidOutInDevicePixels(int modeWidth, int modeHeight, const TRect& logical, int integerScale) {
+  return integerScale > 1 && LongSide(modeWidth, modeHeight) > 0 &&
+         LongSide(logical.Width, logical.Height) == LongSide(modeWidth, modeHeight);
+}
+
 int ScaleOf(int modeWidth, int modeHeight, const TRect& logical, int integerScale, bool fractional) {
-  const int logicalLong = std::max(logical.Width, logical.Height);
-  const int modeLong = std::max(modeWidth, modeHeight);  // either way round, as the output turns
-  if (fractional && logicalLong > 0 && modeLong > 0) {
+  const int logicalLong = LongSide(logical.Width, logical.Height);
+  const int modeLong = LongSide(modeWidth, modeHeight);
+  if (fractional && logicalLong > 0 && modeLong > 0 &&
+      !LaidOutInDevicePixels(modeWidth, modeHeight, logical, integerScale)) {
     return static_cast<int>(std::lround(static_cast<double>(kScaleUnit) * modeLong / logicalLong));
   }
   return std::max(integerScale, 1) * kScaleUnit;
@@ -28,11 +39,13 @@ int ToLogical(int device, int scale) {
 std::vector<TRect> DeviceRects(const std::vector<LogicalOutput>& outputs) {
   std::vector<TRect> rects;
   rects.reserve(outputs.size());
+  const auto layoutScale = [](const LogicalOutput& o) { return o.InDevicePixels ? kScaleUnit : o.Scale; };
   for (const LogicalOutput& o : outputs) {
-    TRect r{o.Rect.Left, o.Rect.Top, ToDevice(o.Rect.Width, o.Scale), ToDevice(o.Rect.Height, o.Scale)};
+    TRect r{o.Rect.Left, o.Rect.Top, ToDevice(o.Rect.Width, layoutScale(o)), ToDevice(o.Rect.Height, layoutScale(o))};
     for (const LogicalOutput& other : outputs) {
-      if (other.Rect.Right() <= o.Rect.Left) r.Left += ToDevice(other.Rect.Width, other.Scale) - other.Rect.Width;
-      if (other.Rect.Bottom() <= o.Rect.Top) r.Top += ToDevice(other.Rect.Height, other.Scale) - other.Rect.Height;
+      const int scale = layoutScale(other);
+      if (other.Rect.Right() <= o.Rect.Left) r.Left += ToDevice(other.Rect.Width, scale) - other.Rect.Width;
+      if (other.Rect.Bottom() <= o.Rect.Top) r.Top += ToDevice(other.Rect.Height, scale) - other.Rect.Height;
     }
     rects.push_back(r);
   }

@@ -16,11 +16,18 @@ constexpr int kScaleUnit = 120;
 struct LogicalOutput {
   TRect Rect;              // logical place and size
   int Scale = kScaleUnit;  // device pixels a logical pixel, in 120ths
+  bool InDevicePixels = false;  // Rect is in device pixels already (LaidOutInDevicePixels)
 };
 
-// An output's scale. Where the compositor draws fractional scales itself (it offers
-// wp_fractional_scale_v1), its mode's size over its logical size; else wl_output's integer
-// scale, a fractional one rounded up, which the compositor then scales down itself.
+// Whether the compositor lays its desktop out in device pixels while its surfaces are in
+// logical ones, as mutter does by default: the output's logical size is its mode's, and
+// wl_output's scale says how many device pixels a surface's pixel takes.
+bool LaidOutInDevicePixels(int modeWidth, int modeHeight, const TRect& logical, int integerScale);
+
+// An output's scale. In a desktop laid out in device pixels, wl_output's; where the compositor
+// draws fractional scales itself (it offers wp_fractional_scale_v1), its mode's size over its
+// logical size; else wl_output's integer scale, a fractional one rounded up, which the
+// compositor then scales down itself.
 int ScaleOf(int modeWidth, int modeHeight, const TRect& logical, int integerScale, bool fractional);
 
 // A length of logical pixels in device ones, rounded.
@@ -32,7 +39,8 @@ int ToLogical(int device, int scale);
 
 // Each output's rectangle in device pixels: its size times its scale, its place moved right by
 // what the outputs wholly to its left grew, and down by what those wholly above it grew, so
-// that outputs that lay side by side still do, and none comes to overlap another.
+// that outputs that lay side by side still do, and none comes to overlap another. An output
+// laid out in device pixels already neither grows nor moves.
 std::vector<TRect> DeviceRects(const std::vector<LogicalOutput>& outputs);
 
 }  // namespace forms

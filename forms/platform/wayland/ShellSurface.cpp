@@ -11,7 +11,6 @@
 namespace forms {
 
 namespace {
-void ToplevelConfigure(void*, xdg_toplevel*, int32_t, int32_t, wl_array*) {}
 void ToplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
 void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
 }  // namespace
@@ -83,9 +82,16 @@ bool ShellSurface::TakeConfigure() { return std::exchange(configure_, false); }
 
 bool ShellSurface::TakeCloseRequest() { return std::exchange(closeRequest_, false); }
 
-void ShellSurface::LayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t, uint32_t) {
+void ShellSurface::SetGeometry(int width, int height) {
+  if (xdgSurface_) xdg_surface_set_window_geometry(xdgSurface_, 0, 0, std::max(width, 1), std::max(height, 1));
+}
+
+void ShellSurface::LayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width,
+                                  uint32_t height) {
   auto* self = static_cast<ShellSurface*>(data);
   zwlr_layer_surface_v1_ack_configure(layer, serial);
+  self->width_ = static_cast<int>(width);
+  self->height_ = static_cast<int>(height);
   self->configured_ = self->configure_ = true;
 }
 
@@ -94,7 +100,15 @@ void ShellSurface::LayerClosed(void* data, zwlr_layer_surface_v1*) { static_cast
 void ShellSurface::XdgConfigure(void* data, xdg_surface* surface, uint32_t serial) {
   auto* self = static_cast<ShellSurface*>(data);
   xdg_surface_ack_configure(surface, serial);
+  self->width_ = self->pendingWidth_;
+  self->height_ = self->pendingHeight_;
   self->configured_ = self->configure_ = true;
+}
+
+void ShellSurface::ToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*) {
+  auto* self = static_cast<ShellSurface*>(data);
+  self->pendingWidth_ = std::max(width, 0);
+  self->pendingHeight_ = std::max(height, 0);
 }
 
 void ShellSurface::ToplevelClose(void* data, xdg_toplevel*) { static_cast<ShellSurface*>(data)->closeRequest_ = true; }

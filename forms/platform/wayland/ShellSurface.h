@@ -23,6 +23,7 @@ struct wl_surface;
 struct xdg_wm_base;
 struct xdg_surface;
 struct xdg_toplevel;
+struct wl_array;
 struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
 
@@ -50,6 +51,12 @@ class ShellSurface {
   bool Configured() const { return configured_; }
   // True once after each configure, which wants a new frame.
   bool TakeConfigure();
+  // The size, in logical pixels, the last configure asked for; 0 by 0 when it left it to us.
+  int ConfiguredWidth() const { return width_; }
+  int ConfiguredHeight() const { return height_; }
+  // What of the surface is the window (a toplevel's geometry, its sub-surfaces beyond it
+  // aside): for the compositor, which holds a full-screen window to the size it asked for.
+  void SetGeometry(int width, int height);
   // The compositor will not show it again (its output went): it is to be destroyed.
   bool Closed() const { return closed_; }
   // True once after the user or the compositor asked it to close.
@@ -60,15 +67,21 @@ class ShellSurface {
   void AskForKeyboard();
 
  private:
-  static void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t, uint32_t);
+  static void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width,
+                             uint32_t height);
   static void LayerClosed(void* data, zwlr_layer_surface_v1*);
   static void XdgConfigure(void* data, xdg_surface* surface, uint32_t serial);
+  static void ToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*);
   static void ToplevelClose(void* data, xdg_toplevel*);
 
   wl_surface* surface_ = nullptr;
   zwlr_layer_surface_v1* layer_ = nullptr;
   xdg_surface* xdgSurface_ = nullptr;
   xdg_toplevel* toplevel_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  int pendingWidth_ = 0;  // a toplevel's, until its xdg_surface configure applies it
+  int pendingHeight_ = 0;
   bool configured_ = false;
   bool configure_ = false;
   bool closed_ = false;

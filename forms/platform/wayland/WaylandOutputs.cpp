@@ -112,7 +112,10 @@ int WaylandOutputs::ScaleOf(const Output& o) const {
 
 std::vector<TRect> WaylandOutputs::DeviceRects() const {
   std::vector<LogicalOutput> logical;
-  for (const auto& o : outputs_) logical.push_back({o->Rect, ScaleOf(*o)});
+  for (const auto& o : outputs_) {
+    logical.push_back({o->Rect, ScaleOf(*o), o->Logical && LaidOutInDevicePixels(o->Mode.Width, o->Mode.Height,
+                                                                                  o->Rect, o->IntegerScale)});
+  }
   return forms::DeviceRects(logical);
 }
 

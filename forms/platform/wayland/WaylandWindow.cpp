@@ -154,6 +154,16 @@ void WaylandWindow::Invalidate(const TRect& rect) {
   if (shell_) AddDirty(dirty_, AlignOut(rect, DeviceStep(scale_)), Client());
 }
 
+// The window's own surface takes the size the compositor asked for, where it asked for one (a
+// full-screen toplevel must not exceed it): the output's, as the window's bounds are.
+void WaylandWindow::SizeSurface() {
+  const TRect logical = Logical(Client());
+  const int width = shell_->ConfiguredWidth() > 0 ? shell_->ConfiguredWidth() : logical.Width;
+  const int height = shell_->ConfiguredHeight() > 0 ? shell_->ConfiguredHeight() : logical.Height;
+  wp_viewport_set_destination(viewport_, AtLeastOne(width), AtLeastOne(height));
+  shell_->SetGeometry(width, height);
+}
+
 // After the first configure: the window's surface gets its transparent pixel, stretched to the
 // window's size, and everything is painted.
 void WaylandWindow::Map() {
@@ -161,7 +171,7 @@ void WaylandWindow::Map() {
   clear_ = ShmBuffer::Create(makers_.Shm, 1, 1);
   if (!clear_) return;
   viewport_ = wp_viewporter_get_viewport(makers_.Viewporter, surface);
-  wp_viewport_set_destination(viewport_, AtLeastOne(Logical(Client()).Width), AtLeastOne(Logical(Client()).Height));
+  SizeSurface();
   wl_surface_attach(surface, clear_->Buffer(), 0, 0);
   wl_surface_damage_buffer(surface, 0, 0, 1, 1);
   mapped_ = true;
@@ -173,8 +183,12 @@ void WaylandWindow::Map() {
 bool WaylandWindow::Update(const PaintFn& paint) {
   if (!shell_) return false;
   bool layout = std::exchange(commitSoon_, false);
-  if (shell_->TakeConfigure() && !mapped_) {
-    Map();
+  if (shell_->TakeConfigure()) {
+    if (mapped_) {
+      SizeSurface();
+    } else {
+      Map();
+    }
     layout = true;
   }
   if (!mapped_) return layout;
@@ -183,7 +197,7 @@ bool WaylandWindow::Update(const PaintFn& paint) {
   std::vector<std::unique_ptr<Piece>> oldPieces;
   std::unique_ptr<ShmBuffer> oldBackground;
   if (resized_) {
-    wp_viewport_set_destination(viewport_, AtLeastOne(Logical(Client()).Width), AtLeastOne(Logical(Client()).Height));
+    SizeSurface();
     for (auto& tile : tiles_) Retire(std::move(tile));
     tiles_.clear();
     dirty_.assign(1, Client());

@@ -93,6 +93,7 @@ class WaylandWindow {
   TRect Client() const { return {0, 0, bounds_.Width, bounds_.Height}; }
   // The window's device pixels, on the grid of its scale, in the output's logical ones.
   TRect Logical(const TRect& device) const;
+  void SizeSurface();
   void Map();
   // Finds the ink of each area's paint and makes, drops and marks for drawing the tiles it needs.
   void PlanAreas(const PaintFn& paint, const std::vector<TRect>& areas);
