@@ -33,7 +33,7 @@ class _Nested(_Compositor, SideBySide, XTestUser):
 
     def _open(self):
         home = os.path.join(self._root, "home")
-        os.mkdir(home)
+        os.makedirs(home, exist_ok=True)
         w, h = self.bounds()[2:]
         _, n = start_x_server(["Xvfb", "-screen", "0", f"{w}x{h}x24", "-nolisten", "tcp", "-noreset"],
                               self.HOST_DISPLAYS, lambda argv, fds: self._spawn(argv, {"PATH": "/usr/bin:/bin"},
@@ -41,12 +41,19 @@ class _Nested(_Compositor, SideBySide, XTestUser):
         self.host = f":{n}"
         env = {"PATH": "/usr/bin:/bin", "HOME": home, "XDG_RUNTIME_DIR": self.runtime, "DISPLAY": self.host,
                "LIBGL_ALWAYS_SOFTWARE": "1", **self.ENV}
-        self.compositor = self._spawn(["dbus-run-session", "--", *self._argv()], env, self.log)
+        self.compositor = self._spawn(self._in_root(["dbus-run-session", "--", *self._argv()]), env, self.log)
         self._wait_for_socket(self.NAME)
         self.wait_for(lambda: self.compositor.poll() is not None or self._place_outputs(), 15,
                       f"{self.NAME}'s windows on the host")
         if self.compositor.poll() is not None:
             raise DeskError(f"{self.NAME} ended (exit code {self.compositor.returncode}); log: {self.log}")
+
+    def _in_root(self, argv):
+        """How argv runs where the desk's programs are installed: here, on this machine."""
+        return argv
+
+    def start(self, argv, env_extra=None, log=None):
+        return super().start(self._in_root(argv), env_extra, log)
 
     def host_windows(self):
         """The host's mapped top-level windows, bottom to top: [(id, name, (x, y, w, h))]."""

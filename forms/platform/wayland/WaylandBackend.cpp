@@ -113,6 +113,12 @@ struct WaylandBackend::State final : WaylandInput::Events {
   WindowId nextWindow = 1;
   std::unique_ptr<WaylandMessageBox> box;
   KeyboardKeeper keeper;
+  // Whether the compositor hands an overlay's exclusive keyboard to other windows, so that it
+  // is to be asked for again: KWin, alone of the desks that have the layer shell, takes
+  // "exclusive" for "on demand". Elsewhere an overlay loses the keyboard only to what is above
+  // it, a lock screen above all, and asking for it again could take it from the lock screen
+  // (sway 1.10 gives it back to the clock while swaylock locks).
+  bool keyboardAskedBack = false;
   WindowId pointerTakenFrom = 0;  // the window the pointer left from inside, in this dispatch
 
   TickTimers timers;
@@ -240,7 +246,7 @@ struct WaylandBackend::State final : WaylandInput::Events {
   void KeepKeyboard() {
     wl_surface* focus = input->KeyboardSurface();
     ShellSurface* asking = Asking(keeper.Holder());
-    const bool canAsk = asking && asking->CanAskForKeyboard();
+    const bool canAsk = keyboardAskedBack && asking && asking->CanAskForKeyboard();
     const KeyboardKeeper::Step step =
         keeper.Settle({IdOf(focus), IsBox(focus)}, box != nullptr, canAsk, MonotonicMicros());
     if (step.TakeBack) {
@@ -275,9 +281,11 @@ struct WaylandBackend::State final : WaylandInput::Events {
         sent = true;  // handlers answer some events (a configure, a ping)
         AfterEvents();
       }
+      // The pointer first: taken from over a window with the keyboard, by a lock screen that
+      // covers the desk, the window gives way and asks for neither.
       if (input) {
-        KeepKeyboard();
         KeepPointer();
+        KeepKeyboard();
       }
       if (done()) break;
       FireTimers(done);
@@ -370,6 +378,8 @@ void WaylandBackend::State::Global(void* data, wl_registry* registry, uint32_t n
     s->subcompositor = static_cast<wl_subcompositor*>(bind(&wl_subcompositor_interface, 1));
   } else if (what == wl_shm_interface.name) {
     s->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
+  } else if (what == "org_kde_plasma_shell") {
+    s->keyboardAskedBack = true;  // KWin's: nothing to bind
   } else if (what == "wp_fractional_scale_manager_v1") {
     s->outputs->DrawFractions();  // nothing to bind: the outputs' modes and logical sizes tell the scales
   } else if (what == wp_viewporter_interface.name) {
