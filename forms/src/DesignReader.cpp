@@ -9,6 +9,10 @@
 
 namespace forms {
 
+namespace {
+constexpr int kDesignDpi = 96;  // the designs' own resolution
+}  // namespace
+
 class DesignReader {
  public:
   DesignReader(TForm& form, const TDesignBinder& design) : form_(form), design_(design) {}
@@ -20,11 +24,14 @@ class DesignReader {
     form_.SetLoading(true);
     for (const DesignObject& child : root.Children) ReadComponent(child);
     for (const DesignProperty& p : root.Properties) FormProperty(p);
-    if (designTextHeight_ != platformTextHeight) {
+    // Scaled for the desk; then for the monitor of the design's place, where that differs. A
+    // system with no default font of its own has the design drawn at each monitor's scale,
+    // exactly: from the design's 96 dpi, with no text height rounded on the way.
+    const bool ownFont = platformTextHeight > 0;
+    if (ownFont && designTextHeight_ != platformTextHeight) {
       for (TLabel* label : labels_) label->ChangeScale(platformTextHeight, designTextHeight_);
     }
-    // Scaled for the desk; then for the monitor of the design's place, where that differs.
-    form_.pixelsPerInch_ = deskDpi;
+    form_.pixelsPerInch_ = ownFont ? deskDpi : kDesignDpi;
     form_.FitMonitor();
     for (TLabel* label : labels_) label->Loaded();
     form_.SetLoading(false);
@@ -162,7 +169,7 @@ class DesignReader {
     } else if (n == "Position") {
       Enum<int>(p, {{"poDesigned", 0}});  // the design's place is the only one forms know
     } else if (n == "PixelsPerInch") {
-      Integer(p, 96, 96);
+      Integer(p, kDesignDpi, kDesignDpi);
     } else if (n == "TextHeight") {
       designTextHeight_ = static_cast<int>(Integer(p, 1, 1000));
     } else if (n == "OnClick") {

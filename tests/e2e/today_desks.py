@@ -188,7 +188,14 @@ class MutterDesk(_InRoot):
     def __init__(self, shots_dir, scale=1, logical=False):
         super().__init__(shots_dir)
         self.scale = scale
-        self.ENV = {"MUTTER_DEBUG_NUM_DUMMY_MONITORS": "2", "MUTTER_DEBUG_DUMMY_MODE_SPECS": "1024x768",
+        # Outputs of 1024x768 logical pixels, their modes that times the scale. The host window
+        # shows the desktop as it is laid out: in device pixels, or in the logical layout in
+        # logical ones, each output drawn at its mode and shown scaled down.
+        modes = [(round(w * scale), round(h * scale)) for w, h in self.monitors]
+        if not logical:
+            self.monitors = modes
+        w, h = modes[0]
+        self.ENV = {"MUTTER_DEBUG_NUM_DUMMY_MONITORS": "2", "MUTTER_DEBUG_DUMMY_MODE_SPECS": f"{w}x{h}",
                     "MUTTER_DEBUG_DUMMY_MONITOR_SCALES": f"{scale},{scale}"}
         if logical:
             self.ENV["MUTTER_DEBUG_EXPERIMENTAL_FEATURES"] = "scale-monitor-framebuffer"

@@ -525,6 +525,35 @@ TEST(Design, LabelsScaleWithThePlatformsTextHeight) {
 
 }  // namespace
 
+// A system with no default font of its own (Wayland's) reports its text height as 0: each form
+// is drawn at its monitor's scale exactly, where a text height of 20 at 144 dpi would make it
+// 20 / 13 = 1.54 times the design.
+TEST(Design, WithNoSystemFontAFormTakesItsMonitorsScaleExactly) {
+  const struct {
+    const char* Name;
+    int Dpi;
+    TRect Fixed;  // Label3: 500,100 300x200 as designed
+    int FontHeight;
+  } cases[] = {
+      {"AtOneAndAHalf", 144, {750, 150, 450, 300}, -200},
+      {"AtOneAndAQuarter", 120, {625, 125, 375, 250}, -166},
+      {"AtOne", 96, {500, 100, 300, 200}, -133},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Process p({{0, 0, 1024, 768}});
+    p.Desk().SetMonitorDpi(0, c.Dpi);
+    p.Desk().TextHeight = 0;
+    TTestForm* form = nullptr;
+    p.Run([&] {
+      CreateTestForm(form, kLabels);
+      EXPECT_EQ(form->PixelsPerInch(), c.Dpi);
+      EXPECT_EQ(form->Label3->BoundsRect(), c.Fixed);
+      EXPECT_EQ(form->Label3->Font().Height, c.FontHeight);
+    });
+  }
+}
+
 // Monitors of 96 and 192 dpi side by side. A form takes the scale of the monitor it shares
 // the most area with, at once and from the design's place on; off every monitor, or inside
 // another program's window, it keeps the one it has. Back on its first monitor, it is as

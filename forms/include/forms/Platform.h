@@ -123,7 +123,8 @@ class Platform {
   // The area is painted again through PlatformEvents::Paint, soon, from the event loop.
   virtual void InvalidateRect(WindowId window, const TRect& rect) = 0;
 
-  // Text. The default font's height at the first monitor's scale.
+  // Text. The default font's height at the first monitor's scale; 0 for a system with no
+  // default font of its own, whose windows draw the designs at their monitors' scales exactly.
   virtual int DefaultTextHeight() = 0;
   virtual FontId OpenFont(const FontSpec& face) = 0;
   virtual void CloseFont(FontId font) = 0;

@@ -120,6 +120,9 @@ struct WaylandBackend::State final : WaylandInput::Events {
   // (sway 1.10 gives it back to the clock while swaylock locks).
   bool keyboardAskedBack = false;
   WindowId pointerTakenFrom = 0;  // the window the pointer left from inside, in this dispatch
+  // When to take the pointer anew, for its place on a window that has come to its place since
+  // the compositor last said where it was.
+  std::optional<Micros> renewPointerAt;
 
   TickTimers timers;
   Micros start = MonotonicMicros();
@@ -166,10 +169,26 @@ struct WaylandBackend::State final : WaylandInput::Events {
     if (!id) return;
     input->ShowPointer(windows[id].Native->Cursor() != crNone);
     // The pointer seen over a window for the first time is a move to where it is.
-    if (events) events->MouseMove(id, x, y, shift);
+    if (Placed(id) && events) events->MouseMove(id, x, y, shift);
   }
   void PointerMoved(wl_surface* surface, int x, int y, TShiftState shift) override {
-    if (const WindowId id = IdOf(surface); id && events) events->MouseMove(id, x, y, shift);
+    if (const WindowId id = IdOf(surface); id && Placed(id) && events) events->MouseMove(id, x, y, shift);
+  }
+  // Whether the window is in its place, so that the pointer's place on it is its own; when not
+  // yet, the pointer is taken anew once it is, and the compositor says again where it is then.
+  bool Placed(WindowId id) {
+    const std::optional<Micros> at = windows[id].Native->PlacedAt();
+    if (at && *at <= MonotonicMicros()) return true;
+    if (at && (!renewPointerAt || *at > *renewPointerAt)) renewPointerAt = at;
+    return false;
+  }
+  void RenewPointerWhenDue() {
+    if (!renewPointerAt || *renewPointerAt > MonotonicMicros()) return;
+    renewPointerAt.reset();
+    if (IdOf(input->PointerSurface())) {
+      input->RenewPointer();
+      sent = true;
+    }
   }
   void PointerLeft(wl_surface* surface, int x, int y) override {
     const WindowId id = IdOf(surface);
@@ -286,6 +305,7 @@ struct WaylandBackend::State final : WaylandInput::Events {
       if (input) {
         KeepPointer();
         KeepKeyboard();
+        RenewPointerWhenDue();
       }
       if (done()) break;
       FireTimers(done);
@@ -343,7 +363,7 @@ struct WaylandBackend::State final : WaylandInput::Events {
   int TimeoutMs() const {
     std::optional<Micros> next = timers.NextFire();
     if (next) *next += start;
-    for (const auto& due : {input ? input->NextRepeat() : std::nullopt, keeper.Due()}) {
+    for (const auto& due : {input ? input->NextRepeat() : std::nullopt, keeper.Due(), renewPointerAt}) {
       if (due && (!next || *due < *next)) next = due;
     }
     if (!next) return -1;
@@ -545,10 +565,9 @@ void WaylandBackend::InvalidateRect(WindowId window, const TRect& rect) {
   if (Window* w = state_->Find(window); w && w->Visible) w->Native->Invalidate(rect);
 }
 
-// The designs were made where the default font is 13 pixels high; a Wayland desk has no
-// resolution setting of X's kind to scale it by.
-// The designs' 13 pixels at the first output's scale, in its device pixels.
-int WaylandBackend::DefaultTextHeight() { return ToDevice(13, state_->outputs->Scale(0)); }
+// A Wayland desk has no default font of its own, nor a resolution setting of X's kind: the
+// designs are drawn at each output's scale exactly (at 150 %, 13 pixels of text are 19.5).
+int WaylandBackend::DefaultTextHeight() { return 0; }
 
 FontId WaylandBackend::OpenFont(const FontSpec& face) { return state_->fonts.Open(face); }
 

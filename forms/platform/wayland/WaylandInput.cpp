@@ -62,8 +62,7 @@ void WaylandInput::Capabilities(void* data, wl_seat* seat, uint32_t caps) {
   auto* self = static_cast<WaylandInput*>(data);
   const bool pointer = caps & WL_SEAT_CAPABILITY_POINTER, keyboard = caps & WL_SEAT_CAPABILITY_KEYBOARD;
   if (pointer && !self->pointer_) {
-    self->pointer_ = wl_seat_get_pointer(seat);
-    wl_pointer_add_listener(self->pointer_, &kPointerListener, self);
+    self->GetPointer();
   } else if (!pointer && self->pointer_) {
     wl_pointer_release(self->pointer_);
     self->pointer_ = nullptr;
@@ -78,6 +77,18 @@ void WaylandInput::Capabilities(void* data, wl_seat* seat, uint32_t caps) {
     self->keyboardSurface_ = nullptr;
     self->repeatAt_.reset();
   }
+}
+
+void WaylandInput::GetPointer() {
+  pointer_ = wl_seat_get_pointer(seat_);
+  wl_pointer_add_listener(pointer_, &kPointerListener, this);
+}
+
+void WaylandInput::RenewPointer() {
+  if (!pointer_) return;
+  wl_pointer_release(pointer_);
+  pointerSurface_ = nullptr;
+  GetPointer();
 }
 
 void WaylandInput::ShowPointer(bool arrow) {

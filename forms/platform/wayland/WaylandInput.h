@@ -59,6 +59,9 @@ class WaylandInput {
   wl_surface* KeyboardSurface() const { return keyboardSurface_; }
   // The pointer's shape while it is over the surface it is over now.
   void ShowPointer(bool arrow);
+  // The seat's pointer taken anew: the compositor says again, with an enter, where it is over
+  // our surfaces now. For a place it gave before a surface had its final place.
+  void RenewPointer();
 
   // When the held key repeats next; nullopt when none does.
   std::optional<Micros> NextRepeat() const { return repeatAt_; }
@@ -83,6 +86,7 @@ class WaylandInput {
                         uint32_t group);
   static void RepeatInfo(void* data, wl_keyboard*, int32_t rate, int32_t delay);
 
+  void GetPointer();
   TShiftState PointerShift() const;
   void Press(uint32_t keycode);
 

@@ -41,6 +41,10 @@ constexpr int kPixel = 64;
 // drawn without making and filling a new buffer each time.
 constexpr std::int64_t kSpareKept = 2'000'000;
 
+// How long a full-screen toplevel may take to come to its place after it maps: mutter's map
+// animation takes a quarter of a second.
+constexpr std::int64_t kPlacing = 500'000;
+
 std::int64_t MonotonicMicros() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -120,6 +124,7 @@ void WaylandWindow::FreeSurfaces() {
   background_.reset();
   dirty_.clear();
   mapped_ = false;
+  placedAt_.reset();
 }
 
 void WaylandWindow::SetBounds(const TRect& bounds) {
@@ -175,6 +180,7 @@ void WaylandWindow::Map() {
   wl_surface_attach(surface, clear_->Buffer(), 0, 0);
   wl_surface_damage_buffer(surface, 0, 0, 1, 1);
   mapped_ = true;
+  placedAt_ = MonotonicMicros() + (shell_->HasTitle() ? kPlacing : 0);
   newBackground_ = true;
   resized_ = false;
   dirty_.assign(1, Client());

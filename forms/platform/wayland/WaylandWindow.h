@@ -24,7 +24,9 @@
 #include <forms/Platform.h>
 
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Outbox.h"
@@ -75,6 +77,10 @@ class WaylandWindow {
   void SetAlpha(bool layered, BYTE alpha);
   void SetCursor(TCursor cursor) { cursor_ = cursor; }
   void Invalidate(const TRect& rect);
+  // When the window is in its place, in monotonic microseconds; nullopt until it has mapped.
+  // A full-screen toplevel comes there a while after it maps, mutter's map animation moving
+  // and scaling it meanwhile: the pointer's places on it until then are not to be trusted.
+  std::optional<std::int64_t> PlacedAt() const { return placedAt_; }
   // The window's surface is committed at the next update, to show what a sub-surface of
   // someone else's (a message box) asked of it.
   void CommitSoon() { commitSoon_ = true; }
@@ -126,6 +132,7 @@ class WaylandWindow {
   bool tilesAdded_ = false;
   std::vector<TRect> dirty_;
   bool mapped_ = false;
+  std::optional<std::int64_t> placedAt_;
   bool newBackground_ = false;  // the colour or alpha changed: new pixel, every tile drawn again
   bool resized_ = false;
   bool commitSoon_ = false;
