@@ -110,6 +110,11 @@ class _Wlroots(_InRoot):
         """swaylock over the desk, orange, as the lockers' user; returns its process."""
         return self.start(as_user(["swaylock", "--color", "ff8000"]), log=log)
 
+    @staticmethod
+    def locked(locker):
+        """Whether the session is locked: swaylock runs until it unlocks."""
+        return locker.poll() is None
+
 
 class SwayDesk(_Wlroots):
     NAME = "sway"
@@ -162,8 +167,18 @@ class KWinDesk(_InRoot):
 
     def lock(self, log):
         """KWin's own lock screen, as Plasma's Lock Session does it; returns the call's process."""
-        return self.start(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.ScreenSaver",
-                           "/ScreenSaver", "org.freedesktop.ScreenSaver.Lock"], log=log)
+        return self.start(self._screensaver("Lock"), log=log)
+
+    def locked(self, _):
+        """Whether the session is locked, as KWin's screen saver service says."""
+        said = subprocess.run(in_root(self._screensaver("GetActive")), env=self.env(), capture_output=True, text=True,
+                              timeout=20).stdout
+        return "boolean true" in said
+
+    @staticmethod
+    def _screensaver(method):
+        return ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.ScreenSaver", "/ScreenSaver",
+                f"org.freedesktop.ScreenSaver.{method}"]
 
     def _place_outputs(self):
         windows = sorted((int(wid, 16), rect) for wid, _, rect in self.host_windows())
