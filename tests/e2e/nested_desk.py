@@ -24,7 +24,6 @@ from wayland_desk import _Compositor
 class _Nested(_Compositor, SideBySide, XTestUser):
     NAME = None
     HOST_DISPLAYS = 170  # the first host display number tried
-    ENTER_EXACT = True  # whether wl_pointer.enter at a surface's map says where the pointer is
 
     def __init__(self, shots_dir):
         super().__init__(shots_dir)
@@ -95,9 +94,6 @@ class MutterDesk(_Nested):
     """GNOME's compositor: both outputs drawn into one host window."""
 
     NAME = "mutter"
-    # Nested, it reports the pointer 35 to 65 px below its place (and 2 px left) when a surface
-    # shows under it; the motions after that are exact.
-    ENTER_EXACT = False
     ENV = {"MUTTER_DEBUG_NUM_DUMMY_MONITORS": "2", "MUTTER_DEBUG_DUMMY_MODE_SPECS": "1024x768"}
 
     def _argv(self):

@@ -59,7 +59,7 @@ class OnTodaysDesk(test_gnome_kde.OnNestedDesk):
     """The cases of the nested desks of Debian 12, and a lock screen over the clock."""
 
     PROGRAM = PROGRAM
-    LOCKS = True  # whether the desk has a lock screen of its own to start over the clock
+    NO_LOCK = None  # why the desk has no lock screen of its own to start over the clock, if it has none
 
     @classmethod
     def setUpClass(cls):
@@ -101,10 +101,10 @@ class OnTodaysDesk(test_gnome_kde.OnNestedDesk):
             # Only the keyboard tells the clock of the lock then.
             ("the pointer over a third output, which the clock leaves uncovered", self.three_outputs),
         ]
+        if self.NO_LOCK:
+            self.skipTest(self.NO_LOCK)
         for what, desk in cases:
             with self.subTest(what):
-                if not self.LOCKS:
-                    self.skipTest(f"{self.desk.NAME} has no lock screen of its own (GNOME's is gnome-shell's)")
                 self.assert_lock_wins(*desk())
 
     def three_outputs(self):
@@ -162,12 +162,12 @@ class OnKde(OnTodaysDesk, unittest.TestCase):
 
 class OnGnome(OnTodaysDesk, unittest.TestCase):
     DESK, SHOTS = today_desks.MutterDesk, os.path.join(SHOTS, "gnome")
-    LOCKS = False
+    NO_LOCK = "mutter has no lock screen of its own: GNOME's is gnome-shell's"
 
 
 class OnWeston(OnTodaysDesk, unittest.TestCase):
     DESK, SHOTS = today_desks.WestonDesk, os.path.join(SHOTS, "weston")
-    LOCKS = False
+    NO_LOCK = "the lock screen of Weston's desktop shell is set off here, as it locks only after its idle time"
 
 
 class OnGnomeScaled(unittest.TestCase):

@@ -110,9 +110,6 @@ class OnNestedDesk(clock_cases.ClockOnDesk):
         ]
         for what, act, ends in cases:
             with self.subTest(what):
-                if not ends and not self.desk.ENTER_EXACT:
-                    self.skipTest(f"{self.desk.NAME} takes the clock's first sighting of the pointer, its reference, "
-                                  "from a place it is not: any move ends the clock")
                 self.assert_wakes(self.start(), what, act, ends)
 
     def test_a_second_copy_ends_at_once_and_the_first_runs_on(self):
