@@ -2,12 +2,19 @@
 // has what it needs, else on the X11 backend.
 #include <BackendModule.h>
 #include <BackendModules.h>
+#include <LinuxCommandLine.h>
 #include <Velumo.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+
+constexpr const char* kUsage =
+    "Usage: velumo [--help] [--version]\n"
+    "A full-screen desk clock that doubles as a screen blanker: it covers the first monitor and the\n"
+    "second, shows the time and date, and ends on a key, a click or a move of the mouse.\n"
+    "velumo-idle starts it whenever the session is idle.\n";
 
 int RunOnX11() {
   const forms::BackendModule x11(forms::kX11Module, forms::kConnectX11);
@@ -20,7 +27,9 @@ int RunOnX11() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const LinuxCommandLine line = ReadLinuxCommandLine({argv + 1, argv + argc}, {});
+  if (const auto code = AnswerLinuxCommandLine(line, "velumo", VELUMO_VERSION, kUsage)) return *code;
   const char* display = std::getenv("WAYLAND_DISPLAY");
   if (display && *display) {
     const forms::BackendModule wayland(forms::kWaylandModule, forms::kConnectWayland);

@@ -40,3 +40,25 @@ TEST(FdWaiter, ReportsWhatEachDescriptorIsReadyForNow) {
   }
   close(in);
 }
+
+// A descriptor forgotten and closed, and a new one that the kernel gives its number: the new
+// one is watched (a child's pidfd, each run of the clock's).
+TEST(FdWaiter, WatchesANewDescriptorOfAForgottenOnesNumber) {
+  FdWaiter waiter;
+  int first[2];
+  ASSERT_EQ(pipe(first), 0);
+  waiter.Watch(first[0], POLLIN);
+  waiter.Forget(first[0]);
+  close(first[0]);
+  close(first[1]);
+  int second[2];
+  ASSERT_EQ(pipe(second), 0);
+  ASSERT_EQ(second[0], first[0]) << "the kernel gives the lowest free number";
+  waiter.Watch(second[0], POLLIN);
+  const char byte = 'x';
+  ASSERT_EQ(write(second[1], &byte, 1), 1);
+  waiter.Wait(0);
+  EXPECT_EQ(waiter.Ready(second[0]), POLLIN);
+  close(second[0]);
+  close(second[1]);
+}

@@ -40,6 +40,13 @@ void FdWaiter::Watch(int fd, short events) {
   }
 }
 
+void FdWaiter::Forget(int fd) {
+  auto it = std::find_if(watched_.begin(), watched_.end(), [fd](const auto& w) { return w.first == fd; });
+  if (it == watched_.end()) return;
+  if (epoll_ >= 0) epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+  watched_.erase(it);
+}
+
 void FdWaiter::Wait(int timeoutMs) {
   ready_.clear();
   if (epoll_ >= 0) {

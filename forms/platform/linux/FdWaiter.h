@@ -19,6 +19,8 @@ class FdWaiter {
   // Watches fd for `events` (POLLIN, POLLOUT), or changes what it is watched for. A negative
   // fd is no descriptor, and ignored.
   void Watch(int fd, short events);
+  // Stops watching fd, before it is closed: its number may be another's next.
+  void Forget(int fd);
   // Sleeps until a watched descriptor is ready or timeoutMs pass (-1: no limit). Then Ready(fd)
   // says what it is ready for (POLLIN, POLLOUT, POLLERR, POLLHUP); 0 when nothing.
   void Wait(int timeoutMs);
