@@ -17,7 +17,7 @@ if(VELUMO_PLATFORM STREQUAL "linux")
   target_compile_definitions(forms_linux_backends
     PRIVATE "VELUMO_MODULE_DIR_FROM_BINDIR=\"${VELUMO_MODULE_DIR_FROM_BINDIR}\"")
 
-  install(TARGETS velumo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS velumo velumo-idle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # Loaded, never run: not executable, as Debian has shared objects.
   install(TARGETS forms_x11 forms_wayland
     LIBRARY DESTINATION ${module_dir} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
@@ -39,7 +39,7 @@ if(VELUMO_PLATFORM STREQUAL "linux")
   find_program(GZIP gzip REQUIRED)
   set(generated ${CMAKE_BINARY_DIR}/packaging)
   set(compressed)
-  foreach(file IN ITEMS velumo.1 changelog)
+  foreach(file IN ITEMS velumo.1 velumo-idle.1 changelog)
     configure_file(packaging/linux/${file}.in ${generated}/${file} @ONLY)
     add_custom_command(
       OUTPUT ${generated}/${file}.gz
@@ -49,7 +49,11 @@ if(VELUMO_PLATFORM STREQUAL "linux")
     list(APPEND compressed ${generated}/${file}.gz)
   endforeach()
   add_custom_target(velumo_compressed_docs ALL DEPENDS ${compressed})
-  install(FILES ${generated}/velumo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${generated}/velumo.1.gz ${generated}/velumo-idle.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+  # velumo-idle as a session service, for those who turn it on (systemctl --user enable).
+  configure_file(packaging/linux/velumo-idle.service.in ${generated}/velumo-idle.service @ONLY)
+  install(FILES ${generated}/velumo-idle.service DESTINATION ${CMAKE_INSTALL_PREFIX}/lib/systemd/user)
 
   # Named after the package, lower case, where GNUInstallDirs would take the project's name.
   install(FILES README.md LICENSE packaging/linux/copyright ${generated}/changelog.gz

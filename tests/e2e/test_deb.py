@@ -125,11 +125,14 @@ class PackageFile(unittest.TestCase):
         files = {path[1:]: (mode, owner) for mode, owner, _, _, _, path in listing if not mode.startswith("d")}
         expected = {
             "/usr/bin/velumo": "-rwxr-xr-x",
+            "/usr/bin/velumo-idle": "-rwxr-xr-x",
+            "/usr/lib/systemd/user/velumo-idle.service": "-rw-r--r--",
             f"{LIBDIR}/velumo/velumo-x11.so": "-rw-r--r--",
             f"{LIBDIR}/velumo/velumo-wayland.so": "-rw-r--r--",
             "/usr/share/applications/velumo.desktop": "-rw-r--r--",
             "/usr/share/icons/hicolor/scalable/apps/velumo.svg": "-rw-r--r--",
             "/usr/share/man/man1/velumo.1.gz": "-rw-r--r--",
+            "/usr/share/man/man1/velumo-idle.1.gz": "-rw-r--r--",
             "/usr/share/doc/velumo/README.md": "-rw-r--r--",
             "/usr/share/doc/velumo/LICENSE": "-rw-r--r--",
             "/usr/share/doc/velumo/copyright": "-rw-r--r--",
@@ -171,18 +174,43 @@ class Installed(clock_cases.ClockOnDesk, unittest.TestCase):
                 icon = f"/usr/share/icons/hicolor/{size}x{size}/apps/{entry['Icon']}.png"
                 self.assertEqual(png_size(icon), (size, size), f"{icon} is a PNG of {size}×{size}")
 
-    def test_manual_page_renders_without_warnings(self):
-        page = packages.run(["man", "-w", "velumo"]).stdout.strip()
-        self.assertEqual(page, "/usr/share/man/man1/velumo.1.gz", "man finds the page")
-        env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
-        # As lintian reads a page: troff's own warnings, with nothing after it.
-        troff = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", page], capture_output=True,
-                               text=True, env=env)
-        self.assertEqual((troff.returncode, troff.stderr), (0, ""))
-        text = packages.run(["man", "-l", page], env=env).stdout
-        for shown in ("velumo - full-screen desk clock", f"Velumo {VERSION}", f"{LIBDIR}/velumo/"):
-            with self.subTest(shown):
-                self.assertIn(shown, text)
+    def test_manual_pages_render_without_warnings(self):
+        pages = [("velumo", ("velumo - full-screen desk clock", f"Velumo {VERSION}", f"{LIBDIR}/velumo/")),
+                 ("velumo-idle", ("velumo-idle - start the velumo clock", f"Velumo {VERSION}",
+                                  "systemctl --user enable --now velumo-idle"))]
+        for name, shown in pages:
+            with self.subTest(name):
+                page = packages.run(["man", "-w", name]).stdout.strip()
+                self.assertEqual(page, f"/usr/share/man/man1/{name}.1.gz", "man finds the page")
+                env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
+                # As lintian reads a page: troff's own warnings, with nothing after it.
+                troff = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", page],
+                                       capture_output=True, text=True, env=env)
+                self.assertEqual((troff.returncode, troff.stderr), (0, ""))
+                text = packages.run(["man", "-l", page], env=env).stdout
+                for words in shown:
+                    self.assertIn(words, text)
+
+    def test_the_session_service_runs_velumo_idle_with_the_graphical_session(self):
+        with open("/usr/lib/systemd/user/velumo-idle.service") as f:
+            unit = f.read()
+        for line in ("ExecStart=/usr/bin/velumo-idle", "PartOf=graphical-session.target",
+                     "WantedBy=graphical-session.target"):
+            self.assertIn(line, unit.splitlines())
+
+    def test_both_programs_answer_help_and_version_without_a_display(self):
+        env = {"PATH": "/usr/bin:/bin"}
+        for program in ("/usr/bin/velumo", "/usr/bin/velumo-idle"):
+            with self.subTest(program):
+                usage = subprocess.run([program, "--help"], capture_output=True, text=True, env=env, timeout=10)
+                self.assertEqual((usage.returncode, usage.stderr), (0, ""))
+                self.assertTrue(usage.stdout.startswith(f"Usage: {os.path.basename(program)} "), usage.stdout)
+                version = subprocess.run([program, "--version"], capture_output=True, text=True, env=env, timeout=10)
+                self.assertEqual((version.returncode, version.stdout), (0, f"{os.path.basename(program)} {VERSION}\n"))
+                wrong = subprocess.run([program, "--bogus"], capture_output=True, text=True, env=env, timeout=10)
+                self.assertEqual((wrong.returncode, wrong.stdout), (2, ""))
+                self.assertIn("unknown argument '--bogus'", wrong.stderr)
+                self.assertIn("Usage:", wrong.stderr)
 
 
 class Removal(unittest.TestCase):
