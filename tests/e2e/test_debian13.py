@@ -60,6 +60,10 @@ class OnTodaysDesk(test_gnome_kde.OnNestedDesk):
 
     PROGRAM = PROGRAM
     NO_LOCK = None  # why the desk has no lock screen of its own to start over the clock, if it has none
+    # Whether a clock started under the desk's lock screen can tell, and gives way: where the desk
+    # has session locks, it is never seen. KWin's lock screen keeps the keyboard from it, and
+    # shows it once unlocked (velumo-idle does not start it while KWin says the screen is locked).
+    HIDDEN_UNDER_LOCK = True
 
     @classmethod
     def setUpClass(cls):
@@ -106,6 +110,33 @@ class OnTodaysDesk(test_gnome_kde.OnNestedDesk):
         for what, desk in cases:
             with self.subTest(what):
                 self.assert_lock_wins(*desk())
+
+    def test_started_under_a_lock_screen_it_takes_no_key(self):
+        # As an idle daemon may start it while the session is locked.
+        if self.NO_LOCK:
+            self.skipTest(self.NO_LOCK)
+        self.desk.move(*clock_cases.PARK)
+        password = today_desks.new_password(self.desk.LOCK_USER)
+        log = os.path.join(self.desk.shots_dir, "lock-first.log")
+        locker = self.desk.lock(log)
+        self.addCleanup(self.desk.end, locker)
+        self.desk.wait_for(lambda: self.desk.locked(locker), 10, "the session to lock")
+        time.sleep(1)
+        proc = PROGRAM.start(self.desk)
+        self.addCleanup(self.desk.end, proc)
+        if self.HIDDEN_UNDER_LOCK:
+            self.wait_exit(proc, 5, "Velumo to give way to the lock screen there before it")
+        else:
+            time.sleep(2)
+        self.desk.x("xdotool", "type", "--delay", "60", password)
+        self.desk.key("Return")
+        self.desk.wait_for(lambda: not self.desk.locked(locker), 10, "the password typed to unlock the session")
+        if proc.poll() is None:
+            # KWin shows the clock once unlocked, and gives it the keyboard.
+            self.desk.wait_for(lambda: all(screen.teal_level(f) > 10 for f in self.desk.grab_all()), 10,
+                               "the clock once the session is unlocked")
+            self.desk.key("Shift_L")
+            self.wait_exit(proc, 4, "Velumo to end after Shift")
 
     def three_outputs(self):
         """A desk of three outputs and a place for the pointer on the one the clock leaves
@@ -158,6 +189,7 @@ class OnLabwc(OnTodaysDesk, unittest.TestCase):
 
 class OnKde(OnTodaysDesk, unittest.TestCase):
     DESK, SHOTS = today_desks.KWinDesk, os.path.join(SHOTS, "kde")
+    HIDDEN_UNDER_LOCK = False
 
 
 class OnGnome(OnTodaysDesk, unittest.TestCase):

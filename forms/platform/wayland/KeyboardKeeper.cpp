@@ -26,7 +26,7 @@ KeyboardKeeper::Step KeyboardKeeper::Settle(Place place, bool boxUp, bool canTak
   return {0, holder_};
 }
 
-KeyboardKeeper::Step KeyboardKeeper::PointerTaken(WindowId window) {
+KeyboardKeeper::Step KeyboardKeeper::TakenOver(WindowId window) {
   if (!window || gaveWay_) return {};
   gaveWay_ = true;
   return {0, window};

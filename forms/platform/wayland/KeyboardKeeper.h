@@ -38,10 +38,11 @@ class KeyboardKeeper {
 
   // canTakeBack: whether the window that had the keyboard can ask for it again.
   Step Settle(Place place, bool boxUp, bool canTakeBack, Micros now);
-  // Another program took the pointer from where it rested inside the window, as a locker's
-  // input inhibitor does on sway, which leaves the keyboard with the clock: the window gives
-  // way, once.
-  Step PointerTaken(WindowId window);
+  // Another program took the window's place by other signs than the keyboard: the pointer from
+  // where it rested inside the window (a locker's input inhibitor on sway 1.7, which leaves the
+  // keyboard with the clock), or the whole desk before the window was ever seen (a session
+  // lock): the window gives way, once.
+  Step TakenOver(WindowId window);
   // The window that had the keyboard went (hidden or destroyed by the program): losing the
   // keyboard with it is no one else's doing.
   void Forget(WindowId window);

@@ -19,6 +19,8 @@ ShellSurface::ShellSurface(const Shells& shells, Kind kind, wl_output* output, i
                            const std::string& title)
     : surface_(wl_compositor_create_surface(shells.Compositor)) {
   const auto w = static_cast<uint32_t>(std::max(width, 1)), h = static_cast<uint32_t>(std::max(height, 1));
+  static const wl_surface_listener outputListener{Entered, [](void*, wl_surface*, wl_output*) {}};
+  wl_surface_add_listener(surface_, &outputListener, this);
   if (shells.LayerShell) {
     static const zwlr_layer_surface_v1_listener listener{LayerConfigure, LayerClosed};
     layer_ = zwlr_layer_shell_v1_get_layer_surface(shells.LayerShell, surface_, output,
@@ -33,7 +35,10 @@ ShellSurface::ShellSurface(const Shells& shells, Kind kind, wl_output* output, i
       zwlr_layer_surface_v1_set_size(layer_, w, h);
     }
     zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
-    zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+    waitsToBeSeen_ = shells.SessionLocks && kind == Kind::Cover;
+    zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, waitsToBeSeen_
+                                                                 ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE
+                                                                 : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
   } else if (shells.WmBase) {
     static const xdg_surface_listener surfaceListener{XdgConfigure};
     static const xdg_toplevel_listener toplevelListener{ToplevelConfigure, ToplevelClose, ToplevelBounds,
@@ -109,6 +114,13 @@ void ShellSurface::ToplevelConfigure(void* data, xdg_toplevel*, int32_t width, i
   auto* self = static_cast<ShellSurface*>(data);
   self->pendingWidth_ = std::max(width, 0);
   self->pendingHeight_ = std::max(height, 0);
+}
+
+void ShellSurface::Entered(void* data, wl_surface* surface, wl_output*) {
+  auto* self = static_cast<ShellSurface*>(data);
+  if (std::exchange(self->seen_, true) || !self->waitsToBeSeen_) return;
+  zwlr_layer_surface_v1_set_keyboard_interactivity(self->layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+  wl_surface_commit(surface);
 }
 
 void ShellSurface::ToplevelClose(void* data, xdg_toplevel*) { static_cast<ShellSurface*>(data)->closeRequest_ = true; }

@@ -33,6 +33,10 @@ struct Shells {
   wl_compositor* Compositor = nullptr;
   xdg_wm_base* WmBase = nullptr;
   zwlr_layer_shell_v1* LayerShell = nullptr;
+  // The desk has session locks (ext-session-lock-v1), which no other client can see: a cover
+  // asks for the keyboard only once it is seen on an output, which a surface under a lock
+  // never is (sway 1.10 gives a new overlay the keyboard while the session is locked).
+  bool SessionLocks = false;
 };
 
 class ShellSurface {
@@ -65,6 +69,11 @@ class ShellSurface {
   // has no such way.
   bool CanAskForKeyboard() const { return layer_ != nullptr; }
   void AskForKeyboard();
+  // Whether the compositor shows it on an output (wl_surface.enter), as it does not show a
+  // surface under a session lock.
+  bool Seen() const { return seen_; }
+  // Where the desk has session locks, a cover waits to be seen before it takes the keyboard.
+  bool WaitsToBeSeen() const { return waitsToBeSeen_; }
 
  private:
   static void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width,
@@ -73,6 +82,7 @@ class ShellSurface {
   static void XdgConfigure(void* data, xdg_surface* surface, uint32_t serial);
   static void ToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*);
   static void ToplevelClose(void* data, xdg_toplevel*);
+  static void Entered(void* data, wl_surface*, wl_output*);
 
   wl_surface* surface_ = nullptr;
   zwlr_layer_surface_v1* layer_ = nullptr;
@@ -83,6 +93,8 @@ class ShellSurface {
   int pendingWidth_ = 0;  // a toplevel's, until its xdg_surface configure applies it
   int pendingHeight_ = 0;
   bool configured_ = false;
+  bool seen_ = false;
+  bool waitsToBeSeen_ = false;
   bool configure_ = false;
   bool closed_ = false;
   bool closeRequest_ = false;

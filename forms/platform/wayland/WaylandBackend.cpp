@@ -70,6 +70,10 @@ std::string DisplayPath(wl_display* display) {
 // another monitor.
 constexpr int kEdge = 2;
 
+// How long a compositor with session locks may take to show a window it maps, before the
+// window is taken to be under a lock.
+constexpr Micros kSeenWithin = 2'000'000;
+
 // How long the compositor may take to answer at the start, before the program tries X11.
 constexpr int kAnswerMs = 2000;
 
@@ -119,6 +123,8 @@ struct WaylandBackend::State final : WaylandInput::Events {
   // it, a lock screen above all, and asking for it again could take it from the lock screen
   // (sway 1.10 gives it back to the clock while swaylock locks).
   bool keyboardAskedBack = false;
+  bool sessionLocks = false;  // the desk has ext-session-lock-v1 (ShellSurface.h)
+  bool unseen = false;        // a window was never seen: it has given way
   WindowId pointerTakenFrom = 0;  // the window the pointer left from inside, in this dispatch
   // When to take the pointer anew, for its place on a window that has come to its place since
   // the compositor last said where it was.
@@ -134,7 +140,9 @@ struct WaylandBackend::State final : WaylandInput::Events {
   FdWaiter waiter;
   Outbox outbox{display};
 
-  SurfaceMakers Makers() { return {{compositor, wmBase, layerShell}, subcompositor, shm, viewporter, &outbox}; }
+  SurfaceMakers Makers() {
+    return {{compositor, wmBase, layerShell, sessionLocks}, subcompositor, shm, viewporter, &outbox};
+  }
 
   Window* Find(WindowId id) {
     auto it = windows.find(id);
@@ -282,9 +290,34 @@ struct WaylandBackend::State final : WaylandInput::Events {
     const WindowId from = std::exchange(pointerTakenFrom, 0);
     const wl_surface* now = input->PointerSurface();
     if (!from || box || IdOf(now) || IsBox(now)) return;
-    if (const KeyboardKeeper::Step step = keeper.PointerTaken(from); step.GiveWay && events) {
+    if (const KeyboardKeeper::Step step = keeper.TakenOver(from); step.GiveWay && events) {
       events->Displaced(step.GiveWay);
     }
+  }
+
+  // A window that waits to be seen and is not, a while after it mapped, is under a session
+  // lock that was there before it: it gives way, never having had the keyboard.
+  void KeepSeen() {
+    const Micros now = MonotonicMicros();
+    for (auto& [id, w] : windows) {
+      const ShellSurface* shell = w.Native->Shell();
+      const std::optional<Micros> mapped = w.Native->PlacedAt();
+      if (!shell || !shell->WaitsToBeSeen() || shell->Seen() || !mapped || now < *mapped + kSeenWithin) continue;
+      unseen = true;
+      if (const KeyboardKeeper::Step step = keeper.TakenOver(id); step.GiveWay && events) events->Displaced(id);
+      return;
+    }
+  }
+  std::optional<Micros> SeenDue() const {
+    std::optional<Micros> due;
+    if (unseen) return due;
+    for (const auto& [id, w] : windows) {
+      const ShellSurface* shell = w.Native->Shell();
+      const std::optional<Micros> mapped = w.Native->PlacedAt();
+      if (!shell || !shell->WaitsToBeSeen() || shell->Seen() || !mapped) continue;
+      if (!due || *mapped + kSeenWithin < *due) due = *mapped + kSeenWithin;
+    }
+    return due;
   }
 
   // Runs events, timers and paints until done() holds, sleeping in between. The
@@ -305,6 +338,7 @@ struct WaylandBackend::State final : WaylandInput::Events {
       if (input) {
         KeepPointer();
         KeepKeyboard();
+        KeepSeen();
         RenewPointerWhenDue();
       }
       if (done()) break;
@@ -363,7 +397,7 @@ struct WaylandBackend::State final : WaylandInput::Events {
   int TimeoutMs() const {
     std::optional<Micros> next = timers.NextFire();
     if (next) *next += start;
-    for (const auto& due : {input ? input->NextRepeat() : std::nullopt, keeper.Due(), renewPointerAt}) {
+    for (const auto& due : {input ? input->NextRepeat() : std::nullopt, keeper.Due(), renewPointerAt, SeenDue()}) {
       if (due && (!next || *due < *next)) next = due;
     }
     if (!next) return -1;
@@ -398,6 +432,8 @@ void WaylandBackend::State::Global(void* data, wl_registry* registry, uint32_t n
     s->subcompositor = static_cast<wl_subcompositor*>(bind(&wl_subcompositor_interface, 1));
   } else if (what == wl_shm_interface.name) {
     s->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
+  } else if (what == "ext_session_lock_manager_v1") {
+    s->sessionLocks = true;  // nothing to bind: the lock is the locker's
   } else if (what == "org_kde_plasma_shell") {
     s->keyboardAskedBack = true;  // KWin's: nothing to bind
   } else if (what == "wp_fractional_scale_manager_v1") {
