@@ -444,6 +444,22 @@ def wake_floors(processes, workdir, seconds, xvfb):
 
 # ---- velumo-sim -------------------------------------------------------------------------
 
+def idle_watcher(processes, velumo_idle, env, workdir, seconds):
+    """velumo-idle watching a session that stays busy for longer than it waits (--after 24h):
+    its wakes a second (context switches) over SECONDS, and its peak RSS."""
+    watcher = processes.start([velumo_idle, "--after", "24h"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=open(os.path.join(workdir, "velumo-idle.log"), "a"))
+    time.sleep(2)  # connected, its watch set
+    if watcher.poll() is not None:
+        raise RuntimeError(f"velumo-idle ended at once (see {workdir}/velumo-idle.log)")
+    before = context_switches(watcher.pid)
+    time.sleep(seconds)
+    wakes = (context_switches(watcher.pid) - before) / seconds
+    peak, _ = memory_kb(watcher.pid)
+    processes.end(watcher)
+    return {"wakes": wakes, "peak_mib": peak / 1024}
+
+
 def callgrind_instructions(sim, run_ms, workdir, tag):
     # The count moves by a few thousand with the size of the environment and of argv (they
     # shift the stack, and with it how strings line up for memcpy): run it with none, and
@@ -614,6 +630,19 @@ def report(results, seconds, warmup, starts, idle_x, floors, argv_of, sim, exe, 
           f"{sim['thirty_days_cpu']:.2f} s CPU.")
 
 
+def report_watchers(watchers, seconds):
+    print()
+    print(f"velumo-idle waiting for an idle spell, {seconds} s measured (budgets: no wake, peak RSS under 4 MiB):")
+    print()
+    print("| desk | wakes/s | peak RSS MiB |")
+    print("|---|---:|---:|")
+    for desk, w in watchers.items():
+        print(f"| {desk} | {w['wakes']:.2f} | {w['peak_mib']:.2f} |")
+    for desk, w in watchers.items():
+        if w["wakes"] > 0 or w["peak_mib"] >= 4:
+            print(f"budget missed on {desk}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--seconds", type=int, default=20, help="steady state measured per clock")
@@ -630,6 +659,7 @@ def main():
     args = parser.parse_args()
 
     velumo = os.path.abspath(args.velumo)
+    velumo_idle = os.path.join(os.path.dirname(velumo), "velumo-idle")
     sim = os.path.abspath(args.sim)
     for tool in ("Xvfb", "xev", "xprop", "stdbuf", "valgrind", "xclock", "dclock", "xdaliclock"):
         if not shutil.which(tool):
@@ -703,6 +733,8 @@ def main():
 
         run_round(rounds[0], repeats=args.rounds)
         run_round(rounds[1])
+        log(f"velumo-idle watching the X server, {args.seconds} s")
+        watchers = {"X11 (IDLETIME)": idle_watcher(processes, velumo_idle, env, workdir, args.seconds)}
         for server, _ in servers:
             processes.end(server)
         # Velumo and the Wayland probe take turns on one sway (its CPU is the server column),
@@ -720,6 +752,9 @@ def main():
                     time.sleep(0.5)
             for name, each in measured.items():
                 results.append(dict(median_of(each), map_ms=None, map_range=None))
+            log(f"velumo-idle watching sway, {args.seconds} s")
+            watchers["sway 1.7 (org_kde_kwin_idle)"] = idle_watcher(processes, velumo_idle, sway.env(), workdir,
+                                                                    args.seconds)
             log(f"velumo on sway, its clock {FAST_CLOCK} × as fast: {RELOCATIONS} relocations")
             relocations = relocation_memory(sway, argv_of["velumo"], workdir)
         order = ["velumo", "velumo on Wayland", *list(argv_of)[1:], "wlfloor"]
@@ -730,6 +765,7 @@ def main():
         report(results, args.seconds, args.warmup, args.starts, idle_x, floors,
                {n: [os.path.relpath(a[0]) if n == "velumo" else a[0], *a[1:]] for n, a in argv_of.items()},
                figures, args.exe and os.path.abspath(args.exe), relocations)
+        report_watchers(watchers, args.seconds)
     finally:
         processes.end_all()
         if args.keep:

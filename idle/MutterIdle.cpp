@@ -96,7 +96,7 @@ class MutterIdle final : public IdleWatch {
 std::unique_ptr<IdleWatch> WatchMutterIdle(int seconds, std::string& problem) {
   sd_bus* bus = nullptr;
   if (sd_bus_open_user(&bus) < 0) {
-    problem = "no session bus";
+    problem = "no session bus to ask GNOME's idle monitor (org.gnome.Mutter.IdleMonitor)";
     return nullptr;
   }
   auto watch = std::make_unique<MutterIdle>(bus, seconds);

@@ -8,6 +8,6 @@
 
 #include "IdleWatch.h"
 
-// Connects to $DISPLAY; nullptr, with why in problem, where there is no X server or it has no
+// Connects to $DISPLAY, with xcb; nullptr, with why in problem, where there is no X server or it has no
 // IDLETIME counter.
 std::unique_ptr<IdleWatch> WatchX11Idle(int seconds, std::string& problem);

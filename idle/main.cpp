@@ -1,7 +1,6 @@
 // velumo-idle: waits for the session to be idle for the time given, then runs the clock; when
 // the clock has ended, waits for the next idle spell. Not while something inhibits idleness or
 // the session is locked (StayAway.h). One a session; it ends with its session's display or bus.
-#include <X11/Xlib.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -47,11 +46,11 @@ std::unique_ptr<IdleWatch> WatchIdle(int seconds, std::string& tried) {
   note();
   if (Set("DISPLAY")) {
     if (auto watch = WatchX11Idle(seconds, problem)) return watch;
-    note();
-  } else if (!Set("WAYLAND_DISPLAY")) {
-    problem = "neither WAYLAND_DISPLAY nor DISPLAY is set";
-    note();
+  } else {
+    problem = Set("WAYLAND_DISPLAY") ? "no X server's idle time: DISPLAY is not set"
+                                     : "neither WAYLAND_DISPLAY nor DISPLAY is set";
   }
+  note();
   return nullptr;
 }
 
@@ -89,8 +88,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velumo-idle: another velumo-idle watches this session already\n");
     return 1;
   }
-  // The X display going is the session's end.
-  XSetIOErrorHandler([](Display*) -> int { _exit(0); });
   std::string tried;
   const std::unique_ptr<IdleWatch> idle = WatchIdle(seconds, tried);
   if (!idle) {

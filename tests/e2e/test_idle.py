@@ -152,6 +152,25 @@ class OnSway(IdleCases, unittest.TestCase):
     def touch(self):
         self.desk.key("Shift_L")
 
+    def test_the_compositor_going_ends_it(self):
+        idle, _ = self.run_idle()
+        self.desk.kill()
+        self.wait(lambda: idle.poll() is not None, 3, "velumo-idle to end with its compositor")
+        self.assertEqual(idle.returncode, 0)
+
+
+class OnWeston(unittest.TestCase):
+    """Weston has no idle notifications for its clients: velumo-idle says what it tried."""
+
+    def test_a_desk_with_no_idle_source_is_named_with_what_was_tried(self):
+        with wayland_desk.WestonDesk((640, 480), os.path.join(SHOTS, "weston")) as desk:
+            env = {k: v for k, v in desk.env().items() if k not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
+            done = subprocess.run([IdleCases.IDLE_PROGRAM], env=env, capture_output=True, text=True, timeout=20)
+        self.assertEqual(done.returncode, 1)
+        for tried in ("neither ext-idle-notify-v1 nor org_kde_kwin_idle", "org.gnome.Mutter.IdleMonitor",
+                      "DISPLAY is not set"):
+            self.assertIn(tried, done.stderr)
+
 
 class OnX11(IdleCases, XTestUser, unittest.TestCase):
     """An X server alone (Xvfb), with a session bus of its own."""
