@@ -217,6 +217,15 @@ class OnX11(IdleCases, XTestUser, unittest.TestCase):
     def touch(self):
         self.key("Shift_L")
 
+    def test_a_players_screen_saver_resets_keep_it_away(self):
+        idle, _ = self.run_idle()
+        for _ in range(IDLE * 3):
+            self.x("xset", "s", "reset")  # XResetScreenSaver, as an X video player sends while it plays
+            self.stays_away(idle, 1)
+        self.wait_clock(idle, True, IDLE + 4)
+        self.touch()
+        self.wait_clock(idle, False, 5)
+
     def test_the_display_going_ends_it(self):
         idle, _ = self.run_idle()
         end(self.server)
