@@ -110,6 +110,21 @@ class IdleCases:
                 self.end(idle)
                 self.end(inhibitor.proc)
 
+    def test_a_clock_that_cannot_start_is_said_once_a_spell(self):
+        # velumo-idle alone in a folder: the clock it runs from its own folder is not there.
+        alone = os.path.join(self.shots, "alone")
+        os.makedirs(alone, exist_ok=True)
+        subprocess.run(["cp", self.IDLE_PROGRAM, alone], check=True)
+        self.IDLE_PROGRAM = os.path.join(alone, "velumo-idle")
+        idle, log = self.run_idle()
+        for spell in range(1, 3):
+            self.wait(lambda n=spell: open(log).read().count("the clock could not be run") == n, IDLE + 4,
+                      f"velumo-idle to say so, spell {spell}")
+            time.sleep(IDLE + 1)
+            self.assertEqual(open(log).read().count("could not be run"), spell, "tried once a spell")
+            self.touch()
+        self.assertIsNone(idle.poll(), "velumo-idle runs on")
+
     def test_a_second_velumo_idle_ends_at_once(self):
         self.run_idle()
         second = self.start([self.IDLE_PROGRAM], log=os.path.join(self.shots, "second.log"))
@@ -244,6 +259,8 @@ class OnTodaysDesk(IdleCases):
 
     DESK = None
     IDLE_PROGRAM = "/usr/bin/velumo-idle"
+    # velumo-idle's own, whatever the desk: tested on this machine's.
+    test_a_clock_that_cannot_start_is_said_once_a_spell = None
 
     @classmethod
     def setUpClass(cls):
@@ -279,6 +296,8 @@ class OnSway110(OnTodaysDesk, unittest.TestCase):
 
 class OnKde(OnTodaysDesk, unittest.TestCase):
     DESK = today_desks.KWinDesk
+    # KWin serves the screen saver's inhibitors itself, and tells velumo-idle of them only
+    # through Plasma's power manager (HasInhibit), which this desk of KWin alone lacks.
     INHIBITORS = ("wayland",)
 
     def test_a_locked_session_keeps_it_away(self):
