@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 class IdleWatch {
  public:
@@ -23,4 +24,6 @@ class IdleWatch {
   virtual void Restart() = 0;
   // Sends what was asked; false when the session is gone.
   virtual bool Flush() = 0;
+  // What the source itself knows to inhibit idleness now, in a few words; empty for nothing.
+  virtual std::string Inhibited() { return {}; }
 };

@@ -22,6 +22,7 @@ class X11Idle final : public IdleWatch {
         alarm_(xcb_generate_id(connection)) {
     const char* display = std::getenv("DISPLAY");
     name_ = std::string("the X server's IDLETIME on ") + (display ? display : "its display");
+    screenSaverWasOn_ = ScreenSaverTimeout() > 0;
     Watch(false, true);
   }
   ~X11Idle() override { xcb_disconnect(connection_); }
@@ -56,7 +57,21 @@ class X11Idle final : public IdleWatch {
 
   bool Flush() override { return xcb_flush(connection_) > 0; }
 
+  // The X screen saver turned off since velumo-idle started: what xdg-screensaver suspend does
+  // on an X desk of no known kind while a video plays (xset s off), until it resumes it.
+  std::string Inhibited() override {
+    return screenSaverWasOn_ && ScreenSaverTimeout() == 0 ? "the X screen saver is off (xdg-screensaver suspend)" : "";
+  }
+
  private:
+  int ScreenSaverTimeout() {
+    xcb_get_screen_saver_reply_t* reply =
+        xcb_get_screen_saver_reply(connection_, xcb_get_screen_saver(connection_), nullptr);
+    const int timeout = reply ? reply->timeout : 0;
+    std::free(reply);
+    return timeout;
+  }
+
   // An alarm for the counter reaching the time set (towards idle), or falling below it.
   void Watch(bool forActive, bool create) {
     idle_ = forActive;
@@ -84,6 +99,7 @@ class X11Idle final : public IdleWatch {
   xcb_sync_alarm_t alarm_;
   std::string name_;
   bool idle_ = false;  // what the alarm waits to end: an idle spell
+  bool screenSaverWasOn_ = false;
   std::optional<Change> change_;
 };
 

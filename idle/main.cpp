@@ -113,8 +113,9 @@ int main(int argc, char** argv) {
     }
     if (stay.TakeReleased()) idle->Restart();
     if (idle->Take() != IdleWatch::Change::Idle || clock.Running()) continue;
-    if (const std::string why = stay.Why(); !why.empty()) {
+    if (const std::string why = idle->Inhibited().empty() ? stay.Why() : idle->Inhibited(); !why.empty()) {
       // This spell is let pass: the next full one counts, from now.
+      std::fprintf(stderr, "velumo-idle: idle, but the clock stays away: %s\n", why.c_str());
       idle->Restart();
       continue;
     }

@@ -54,6 +54,20 @@ class _Nested(_Compositor, SideBySide, XTestUser):
     def start(self, argv, env_extra=None, log=None):
         return super().start(self._in_root(argv), env_extra, log)
 
+    def _place_outputs(self):
+        """For a compositor that draws each output into a host window of its own, all opened at
+        0,0, in the outputs' order: lays them out as the outputs lie; True once each is in its
+        place. A compositor that draws them all into one window says otherwise."""
+        windows = sorted((int(wid, 16), rect) for wid, _, rect in self.host_windows())  # the host has no others
+        if len(windows) < len(self.monitors):
+            return False
+        placed = True
+        for (wid, rect), place in zip(windows, self.monitor_rects()):
+            if rect != place:
+                self.x("xdotool", "windowmove", str(wid), str(place[0]), str(place[1]))
+                placed = False
+        return placed
+
     def host_windows(self):
         """The host's mapped top-level windows, bottom to top: [(id, name, (x, y, w, h))]."""
         with xlib.Connection(self.host) as conn:
@@ -124,16 +138,3 @@ class KWinDesk(_Nested):
         return [copy, "--x11-display", self.host, "--socket", self.SOCKET, "--output-count", str(len(self.monitors)),
                 "--width", str(w), "--height", str(h), "--scale", str(self.scale)]
 
-    def _place_outputs(self):
-        """Lays the output windows out as the outputs lie (they all open at 0,0); True once
-        each is in its place."""
-        windows = sorted((int(wid, 16), rect) for wid, _, rect in self.host_windows())  # the host has no others
-        if len(windows) < len(self.monitors):
-            return False
-        # KWin makes its outputs' windows in the outputs' order.
-        placed = True
-        for (wid, rect), place in zip(windows, self.monitor_rects()):
-            if rect != place:
-                self.x("xdotool", "windowmove", str(wid), str(place[0]), str(place[1]))
-                placed = False
-        return placed

@@ -70,27 +70,10 @@ class OnTodaysDesk(test_gnome_kde.OnNestedDesk):
         super().setUpClass()
         print(f"{cls.__name__}: {cls.desk.version()}", flush=True)
 
-    def test_no_key_reaches_a_window_under_the_clock_nor_one_opened_while_it_shows(self):
-        before = self.open_window("before")
-        self.desk.wait_for(self.shows_a_window, 10, "the window opened first to show")
-        proc = self.start()
-        self.wait_covered()
-        later = self.open_window("later")
-        # The clock stays above the later window with the keyboard (the layer shell keeps it,
-        # or the clock takes it back from KWin), or gives way to it (mutter raises it above).
-        time.sleep(2)  # for it to show, and for the clock to take the keyboard back or give way
-        if proc.poll() is not None:
-            self.wait_exit(proc, 0, "Velumo to give way")
-            self.desk.wait_for(self.shows_a_window, 5, "the window opened later to show once the clock has given way")
-        else:
-            for i, frame in enumerate(self.desk.grab_all()):
-                self.assertEqual(screen.foreign_pixels(frame), 0, f"output {i} shows the clock above the window "
-                                                                  f"opened later: {self.shot(frame, f'later-{i}')}")
-            self.desk.key("a")
-            self.wait_exit(proc, 4, "Velumo to end after a letter")
-        time.sleep(0.3)
-        for log in (before, later):
-            self.assertEqual(test_gnome_kde.keys_received(log), [], f"no key reaches another window: {log}")
+    def wait_for_later_window(self, proc, log):
+        # The clock stays above the later window with the keyboard (the layer shell keeps it, or
+        # the clock takes it back from KWin), or gives way to it (mutter, Weston raise it above).
+        time.sleep(2)
 
     def test_a_key_ends_it(self):
         proc = self.start()

@@ -74,18 +74,21 @@ class OnNestedDesk(clock_cases.ClockOnDesk):
         self.desk.key("Shift_L")
         self.wait_exit(proc, 4, "Velumo to end after Shift")
 
+    def wait_for_later_window(self, proc, log):
+        """Both desks give the window opened later the keyboard; the clock then takes it back and
+        stays above (KWin), or gives way (mutter, which also raises that window above it)."""
+        self.desk.wait_for(lambda: proc.poll() is not None or "focus x:" in read(log), 10,
+                           "the window opened later to get the keyboard")
+        self.desk.wait_for(lambda: proc.poll() is not None or "focus lost" in read(log), 5,
+                           "the clock to take the keyboard back from the window opened later, or to give way")
+
     def test_no_key_reaches_a_window_under_the_clock_nor_one_opened_while_it_shows(self):
         before = self.open_window("before")
         self.desk.wait_for(self.shows_a_window, 10, "the window opened first to show")
         proc = self.start()
         self.wait_covered()
         later = self.open_window("later")
-        # Both desks give the window opened later the keyboard; the clock then takes it back and
-        # stays above (KWin), or gives way (mutter, which also raises that window above it).
-        self.desk.wait_for(lambda: proc.poll() is not None or "focus x:" in read(later), 10,
-                           "the window opened later to get the keyboard")
-        self.desk.wait_for(lambda: proc.poll() is not None or "focus lost" in read(later), 5,
-                           "the clock to take the keyboard back from the window opened later, or to give way")
+        self.wait_for_later_window(proc, later)
         if proc.poll() is not None:
             self.wait_exit(proc, 0, "Velumo to give way")
             self.desk.wait_for(self.shows_a_window, 5, "the window opened later to show once the clock has given way")

@@ -135,7 +135,24 @@ class IdleCases:
             self.assertIn("another velumo-idle watches this session already", f.read())
 
 
-class OnSway(IdleCases, unittest.TestCase):
+class OnCompositor(IdleCases):
+    """A desk of a compositor, self.desk: the user at it, and the waits, are the desk's."""
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desk.__exit__(None, None, None)
+
+    def end(self, proc):
+        self.desk.end(proc)
+
+    def wait(self, predicate, timeout, what):
+        self.desk.wait_for(predicate, timeout, what)
+
+    def touch(self):
+        self.desk.key("Shift_L")
+
+
+class OnSway(OnCompositor, unittest.TestCase):
     """Debian 12's headless sway 1.7, with a session bus of its own."""
 
     INHIBITORS = ("wayland", "screensaver")
@@ -149,23 +166,10 @@ class OnSway(IdleCases, unittest.TestCase):
         cls.desk.wait_for(lambda: os.path.exists(f"{cls.desk.runtime}/bus"), 10, "the session bus")
         cls.desk.move(500, 700)
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.desk.__exit__(None, None, None)
-
     def start(self, argv, log=None, **popen):
         return spawn(argv, self.desk.env({"DBUS_SESSION_BUS_ADDRESS": self.bus}), log, **popen)
 
     start_holder = start
-
-    def end(self, proc):
-        self.desk.end(proc)
-
-    def wait(self, predicate, timeout, what):
-        self.desk.wait_for(predicate, timeout, what)
-
-    def touch(self):
-        self.desk.key("Shift_L")
 
     def test_the_compositor_going_ends_it(self):
         idle, _ = self.run_idle()
@@ -241,6 +245,17 @@ class OnX11(IdleCases, XTestUser, unittest.TestCase):
         self.touch()
         self.wait_clock(idle, False, 5)
 
+    def test_the_x_screen_saver_turned_off_keeps_it_away(self):
+        # What xdg-screensaver suspend does on an X desk of no known kind while a video plays.
+        self.x("xset", "s", "600")
+        idle, _ = self.run_idle()
+        self.x("xset", "s", "off")
+        self.stays_away(idle, IDLE + 2)
+        self.x("xset", "s", "600")
+        self.wait_clock(idle, True, IDLE + 4)
+        self.touch()
+        self.wait_clock(idle, False, 5)
+
     def test_the_display_going_ends_it(self):
         idle, _ = self.run_idle()
         end(self.server)
@@ -254,7 +269,7 @@ class OnX11(IdleCases, XTestUser, unittest.TestCase):
         self.__class__.display = f":{n}"
 
 
-class OnTodaysDesk(IdleCases):
+class OnTodaysDesk(OnCompositor):
     """A desk of the Debian 13 root, velumo-idle from its package, on the desk's session bus."""
 
     DESK = None
@@ -268,25 +283,12 @@ class OnTodaysDesk(IdleCases):
         cls.desk = cls.DESK(cls.shots).__enter__()
         cls.desk.move(500, 700)
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.desk.__exit__(None, None, None)
-
     def start(self, argv, log=None, **popen):
         return spawn(today_desks.in_root(argv), self.desk.env(), log, **popen)
 
     def start_holder(self, argv, log=None, **popen):
         # The holder runs here, a client of the desk's compositor and bus.
         return spawn(argv, self.desk.env(), log, **popen)
-
-    def end(self, proc):
-        self.desk.end(proc)
-
-    def wait(self, predicate, timeout, what):
-        self.desk.wait_for(predicate, timeout, what)
-
-    def touch(self):
-        self.desk.key("Shift_L")
 
 
 class OnSway110(OnTodaysDesk, unittest.TestCase):

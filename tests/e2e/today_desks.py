@@ -93,16 +93,6 @@ class _Wlroots(_InRoot):
             os.chown(path, USER, USER)
         super()._open()
 
-    def _place_outputs(self):
-        windows = sorted((int(wid, 16), rect) for wid, _, rect in self.host_windows())
-        if len(windows) < len(self.monitors):
-            return False
-        placed = True
-        for (wid, rect), place in zip(windows, self.monitor_rects()):
-            if rect != place:
-                self.x("xdotool", "windowmove", str(wid), str(place[0]), str(place[1]))
-                placed = False
-        return placed
 
     LOCK_USER = "nobody"
 
@@ -180,16 +170,6 @@ class KWinDesk(_InRoot):
         return ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.ScreenSaver", "/ScreenSaver",
                 f"org.freedesktop.ScreenSaver.{method}"]
 
-    def _place_outputs(self):
-        windows = sorted((int(wid, 16), rect) for wid, _, rect in self.host_windows())
-        if len(windows) < len(self.monitors):
-            return False
-        placed = True
-        for (wid, rect), place in zip(windows, self.monitor_rects()):
-            if rect != place:
-                self.x("xdotool", "windowmove", str(wid), str(place[0]), str(place[1]))
-                placed = False
-        return placed
 
 
 class MutterDesk(_InRoot):
@@ -237,4 +217,3 @@ class WestonDesk(_InRoot):
         return ["weston", "--backend=x11", "--renderer=pixman", f"--output-count={len(self.monitors)}",
                 f"--width={w}", f"--height={h}", f"--config={config}", f"--socket={self.SOCKET}"]
 
-    _place_outputs = _Wlroots._place_outputs

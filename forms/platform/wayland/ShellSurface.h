@@ -5,7 +5,8 @@
 // exclusive, so it has the keyboard while it is the top one; a cover is anchored to all four
 // edges of its output with exclusive zone -1 (it covers panels too); a box is centred on its
 // output. Nothing else can come above it but other overlay surfaces (a screen locker's, a
-// later client's).
+// later client's) and a session lock. Where the desk has session locks, a cover asks for the
+// keyboard only once it is seen on an output: a surface under a lock is not.
 //
 // Elsewhere (Weston, GNOME, KDE) it is an xdg_toplevel: a cover asks to be full-screen on its
 // output, a box is a plain window. There nothing is promised: the compositor stacks it as it
