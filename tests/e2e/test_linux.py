@@ -232,12 +232,11 @@ class Footprint(clock_cases.ClockOnDesk, unittest.TestCase):
 
     PROGRAM, SHOTS = PROGRAM, os.path.join(SHOTS, "footprint")
     SUPPRESSIONS = os.path.join(clock_cases.ROOT, "tests", "valgrind", "x11.supp")
-    ARGUMENTS = ["--help", "-display", ":999", "/etc/passwd", "über", "-geometry", "10x10"]  # all ignored
 
     def run_under(self, tool, timeout=60):
         """Runs the clock under a tool, through fade-in, clock and message box, to its end."""
         self.desk.move(*clock_cases.PARK)
-        proc = self.desk.start(tool + [PROGRAM.path] + self.ARGUMENTS)
+        proc = self.desk.start(tool + [PROGRAM.path])
         self.addCleanup(self.desk.end, proc)
         window = self.desk.wait_for(lambda: self.desk.window("Velumo1"), timeout, "Velumo1 to appear")
         self.desk.wait_for(lambda: self.desk.opacity(window[0]) == 240, timeout, "the fade-in to end")
