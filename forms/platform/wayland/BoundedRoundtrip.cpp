@@ -17,7 +17,7 @@ const wl_callback_listener kAnswered{Answered};
 
 bool RoundtripWithin(wl_display* display, int timeoutMs) {
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   bool answered = false;
   wl_callback* sync = wl_display_sync(display);
   wl_callback_add_listener(sync, &kAnswered, &answered);
@@ -36,6 +36,9 @@ bool RoundtripWithin(wl_display* display, int timeoutMs) {
     const int ready = left > 0 ? poll(&watched, 1, static_cast<int>(left)) : 0;
     if (ready > 0 && (watched.revents & POLLIN)) {
       failed = wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0;
+      // A compositor that is still sending is slow (a loaded machine, a cold start), not dead:
+      // the time it has starts again.
+      deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
       continue;
     }
     wl_display_cancel_read(display);

@@ -8,8 +8,8 @@ struct wl_display;
 namespace forms {
 
 // Sends everything asked so far and handles the events that come, until the compositor has
-// answered all of it or timeoutMs have passed. False when it did not answer in time or the
-// connection failed.
+// answered all of it, or has sent nothing for timeoutMs. False when it fell silent that long or
+// the connection failed.
 bool RoundtripWithin(wl_display* display, int timeoutMs);
 
 }  // namespace forms
