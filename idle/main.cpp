@@ -100,26 +100,28 @@ int main(int argc, char** argv) {
   Clock clock(ClockPath());
   forms::FdWaiter waiter;
   for (;;) {
+    // Read whether or not the wait said so: a question asked of the bus may have brought other
+    // messages with its answer, which sd-bus keeps for later.
+    if (!idle->Read() || !stay.Read()) return 0;
+    if (stay.TakeReleased()) idle->Restart();
+    if (idle->Take() == IdleWatch::Change::Idle && !clock.Running()) {
+      if (const std::string why = idle->Inhibited().empty() ? stay.Why() : idle->Inhibited(); !why.empty()) {
+        // This spell is let pass: the next full one counts, from now.
+        std::fprintf(stderr, "velumo-idle: idle, but the clock stays away: %s\n", why.c_str());
+        idle->Restart();
+      } else if (std::string problem; !clock.Start(problem)) {
+        std::fprintf(stderr, "velumo-idle: %s\n", problem.c_str());
+      }
+      continue;
+    }
     if (!idle->Flush() || !stay.Flush()) return 0;
     waiter.Watch(idle->Fd(), POLLIN);
     waiter.Watch(stay.Fd(), POLLIN);
     waiter.Watch(clock.Fd(), POLLIN);
     waiter.Wait(-1);
-    if (waiter.Ready(idle->Fd()) && !idle->Read()) return 0;
-    if (waiter.Ready(stay.Fd()) && !stay.Read()) return 0;
     if (clock.Fd() >= 0 && waiter.Ready(clock.Fd())) {
       waiter.Forget(clock.Fd());
       if (const auto how = clock.Reap()) std::fprintf(stderr, "velumo-idle: %s\n", how->c_str());
     }
-    if (stay.TakeReleased()) idle->Restart();
-    if (idle->Take() != IdleWatch::Change::Idle || clock.Running()) continue;
-    if (const std::string why = idle->Inhibited().empty() ? stay.Why() : idle->Inhibited(); !why.empty()) {
-      // This spell is let pass: the next full one counts, from now.
-      std::fprintf(stderr, "velumo-idle: idle, but the clock stays away: %s\n", why.c_str());
-      idle->Restart();
-      continue;
-    }
-    std::string problem;
-    if (!clock.Start(problem)) std::fprintf(stderr, "velumo-idle: %s\n", problem.c_str());
   }
 }
