@@ -10,9 +10,7 @@ desk (xdotool, import, grim) run on this machine, as clients of the host X serve
 compositor's socket.
 """
 
-import json
 import os
-import re
 import secrets
 import shutil
 import subprocess
