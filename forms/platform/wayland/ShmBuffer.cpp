@@ -41,14 +41,12 @@ ShmBuffer::ShmBuffer(wl_buffer* buffer, void* memory, std::size_t size, int widt
       memory_(memory),
       size_(size),
       width_(width),
-      height_(height),
-      image_(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, static_cast<uint32_t*>(memory), width * 4)) {
+      height_(height) {
   static const wl_buffer_listener listener{Released};
   wl_buffer_add_listener(buffer_, &listener, this);
 }
 
 ShmBuffer::~ShmBuffer() {
-  image_.reset();
   // Destroying a buffer the compositor still shows is allowed: its memory is never written again.
   wl_buffer_destroy(buffer_);
   munmap(memory_, size_);

@@ -1,4 +1,4 @@
-// A wl_shm buffer in premultiplied ARGB8888, with a pixman image over the same memory. It
+// A wl_shm buffer in premultiplied ARGB8888, mapped to be drawn in. It
 // knows whether the compositor still holds it: drawing into a buffer between its commit and
 // its release would show half a paint.
 #pragma once
@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "PixmanImage.h"
+#include "Pixels.h"
 
 namespace forms {
 
@@ -20,7 +20,7 @@ class ShmBuffer {
   ShmBuffer& operator=(const ShmBuffer&) = delete;
 
   wl_buffer* Buffer() const { return buffer_; }
-  pixman_image_t* Image() const { return image_.get(); }
+  Pixels Picture() const { return {static_cast<std::uint32_t*>(memory_), width_, height_, width_}; }
   int Width() const { return width_; }
   int Height() const { return height_; }
   // Between an attach's commit and the compositor's release.
@@ -36,7 +36,6 @@ class ShmBuffer {
   std::size_t size_;
   int width_;
   int height_;
-  PixmanImage image_;
   bool busy_ = false;
 };
 

@@ -1,13 +1,13 @@
 // The two canvases a window's paint goes through: the first only finds where the paint puts
 // anything but the window's colour (its ink), so the backend knows which tiles it needs; the
-// second draws the same paint with pixman into a buffer.
+// second draws the same paint into a buffer.
 #pragma once
 
 #include <forms/Platform.h>
 
 #include <vector>
 
-#include "PixmanImage.h"
+#include "Pixels.h"
 #include "WaylandFonts.h"
 
 namespace forms {
@@ -31,36 +31,25 @@ class InkCanvas final : public Canvas {
   std::vector<TRect> inks_;
 };
 
-// Draws in client coordinates, opaque, into an image whose top left corner is at (left, top),
-// only inside `area`.
-class PixmanCanvas final : public Canvas {
+// Draws in client coordinates, at the window's opacity, into a picture whose top left corner is
+// at (left, top), only inside `area`.
+class PixelCanvas final : public Canvas {
  public:
-  PixmanCanvas(WaylandFonts& fonts, pixman_image_t* image, int left, int top, const TRect& area)
-      : fonts_(fonts), image_(image), left_(left), top_(top), area_(area) {}
+  PixelCanvas(WaylandFonts& fonts, const Pixels& picture, int left, int top, const TRect& area, BYTE alpha)
+      : fonts_(fonts), picture_(picture), left_(left), top_(top), area_(area), alpha_(alpha) {}
   void FillRect(const TRect& rect, TColor color) override;
   void DrawString(FontId font, int x, int y, std::string_view text, TColor color, const TRect& clip) override;
 
  private:
+  // The client rectangle in the picture's pixels.
+  TRect InPicture(const TRect& rect) const { return {rect.Left - left_, rect.Top - top_, rect.Width, rect.Height}; }
+
   WaylandFonts& fonts_;
-  pixman_image_t* image_;
+  Pixels picture_;
   int left_;
   int top_;
   TRect area_;
+  BYTE alpha_;
 };
-
-// A TColor (0x00BBGGRR) as pixman's colour, opaque.
-pixman_color_t Opaque(TColor color);
-
-// Fills the whole image with the colour at an opacity, premultiplied, each channel rounded as
-// the window's background pixel has always been.
-void FillTranslucent(pixman_image_t* image, TColor color, BYTE alpha);
-
-// Scales every channel of the rectangle by the opacity: an opaque picture becomes the same
-// picture premultiplied at that alpha.
-void ScaleByAlpha(pixman_image_t* image, const TRect& rect, BYTE alpha);
-
-// The bounds of the pixels of the rectangle that differ between two images of one size; empty
-// when none does.
-TRect ChangedPixels(pixman_image_t* before, pixman_image_t* after, const TRect& rect);
 
 }  // namespace forms

@@ -1,6 +1,6 @@
 // The Wayland backend, on libwayland-client: each window a layer-shell overlay surface where
 // the compositor has one, else a full-screen xdg_toplevel (ShellSurface), drawn as a stretched
-// pixel of its colour and small tiles of ink drawn with FreeType and pixman, its opacity in the
+// pixel of its colour and small tiles of ink drawn with FreeType (Pixels), its opacity in the
 // buffers' alpha (WaylandWindow); one event loop on poll() over the compositor's socket with
 // the Windows-spaced timer queue; the outputs from wl_output and xdg-output; input through
 // xkbcommon (WaylandInput), the keyboard asked back from another program's surface or given

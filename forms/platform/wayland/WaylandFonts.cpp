@@ -179,27 +179,27 @@ const Glyph& WaylandFonts::GlyphOf(Face& face, unsigned char c) const {
   return glyph;
 }
 
-pixman_image_t* WaylandFonts::MaskOf(Face& face, unsigned char c) const {
+const Coverage* WaylandFonts::MaskOf(Face& face, unsigned char c) const {
   const Glyph& measured = GlyphOf(face, c);
   Glyph& glyph = *face.Glyphs[c];
-  if (glyph.Mask || measured.Ink.IsEmpty()) return glyph.Mask.get();
-  if (!Load(face, glyph.Index)) return nullptr;
+  if (glyph.Mask.Data) return &glyph.Mask;
+  if (measured.Ink.IsEmpty() || !Load(face, glyph.Index)) return nullptr;
   FT_GlyphSlot slot = face.Font->glyph;
   const bool light = (face.LoadFlags & FT_LOAD_TARGET_LIGHT) == FT_LOAD_TARGET_LIGHT;
   if (FT_Render_Glyph(slot, light ? FT_RENDER_MODE_LIGHT : FT_RENDER_MODE_NORMAL) != 0) return nullptr;
   const FT_Bitmap& bitmap = slot->bitmap;
   if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width == 0 || bitmap.rows == 0) return nullptr;
   const int width = static_cast<int>(bitmap.width), rows = static_cast<int>(bitmap.rows);
-  glyph.Mask.reset(pixman_image_create_bits(PIXMAN_a8, width, rows, nullptr, 0));
-  if (!glyph.Mask) return nullptr;
-  auto* to = reinterpret_cast<unsigned char*>(pixman_image_get_data(glyph.Mask.get()));
-  const int stride = pixman_image_get_stride(glyph.Mask.get());
+  glyph.Mask.Data = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(width) * rows);
+  glyph.Mask.Width = width;
+  glyph.Mask.Height = rows;
   for (int row = 0; row < rows; ++row) {
-    std::memcpy(to + row * stride, bitmap.buffer + row * bitmap.pitch, static_cast<std::size_t>(width));
+    std::memcpy(glyph.Mask.Data.get() + static_cast<std::ptrdiff_t>(row) * width, bitmap.buffer + row * bitmap.pitch,
+                static_cast<std::size_t>(width));
   }
   glyph.MaskLeft = slot->bitmap_left;
   glyph.MaskTop = -slot->bitmap_top;
-  return glyph.Mask.get();
+  return &glyph.Mask;
 }
 
 bool WaylandFonts::ForgetLookups() {

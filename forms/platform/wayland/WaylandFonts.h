@@ -1,8 +1,8 @@
 // The fonts of the Wayland backend: fontconfig finds the face (the family asked, bold or not,
 // the pixel size from a negative height, its nearest match when the family is missing), and
 // FreeType reads and rasterises it, hinted as fontconfig says and antialiased. Each
-// character's glyph is measured once, and rendered once, when first drawn, into an A8 mask
-// that pixman composites: the clock's few characters, some ten kilobytes each.
+// character's glyph is measured once, and rendered once, when first drawn, into its coverage,
+// a byte a pixel: the clock's few characters, some ten kilobytes each.
 #pragma once
 
 #include <forms/Platform.h>
@@ -15,7 +15,7 @@
 #include <optional>
 #include <string_view>
 
-#include "PixmanImage.h"
+#include "Pixels.h"
 
 namespace forms {
 
@@ -26,7 +26,7 @@ struct Glyph {
   FT_UInt Index = 0;
   int Advance = 0;
   TRect Ink;  // Top is negative above the baseline
-  PixmanImage Mask;
+  Coverage Mask;
   int MaskLeft = 0, MaskTop = 0;
 };
 
@@ -52,7 +52,7 @@ class WaylandFonts {
   // The library's text is one byte a character, each byte the character of that code point.
   const Glyph& GlyphOf(Face& face, unsigned char c) const;
   // The glyph's coverage, rendered at its first call; null for a glyph without ink.
-  pixman_image_t* MaskOf(Face& face, unsigned char c) const;
+  const Coverage* MaskOf(Face& face, unsigned char c) const;
   TextExtent Measure(FontId font, std::string_view text);
   // Frees fontconfig's configuration and font lists, some hundreds of kilobytes, if a font was
   // looked up since the last call: the faces open need them no more, and a font opened later

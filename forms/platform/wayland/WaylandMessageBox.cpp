@@ -89,7 +89,7 @@ void WaylandMessageBox::Draw(const std::string& text) {
              px(kButtonHeight)};
   picture_ = ShmBuffer::Create(makers_.Shm, width_, height_);
   if (!picture_) return;
-  PixmanCanvas canvas(fonts_, picture_->Image(), 0, 0, {0, 0, width_, height_});
+  PixelCanvas canvas(fonts_, picture_->Picture(), 0, 0, {0, 0, width_, height_}, 255);
   canvas.FillRect({0, 0, width_, height_}, kPaper);
   Frame(canvas, {0, 0, width_, height_}, kEdge, px(1));
   canvas.DrawString(font_, px(kMargin), px(kMargin), text, clBlack, {0, 0, width_, height_});

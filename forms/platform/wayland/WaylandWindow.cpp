@@ -213,7 +213,7 @@ bool WaylandWindow::Update(const PaintFn& paint) {
   if (newBackground) {
     oldBackground = std::move(background_);
     background_ = ShmBuffer::Create(makers_.Shm, kPixel, kPixel);
-    if (background_) FillTranslucent(background_->Image(), color_, Alpha());
+    if (background_) Fill(background_->Picture(), {0, 0, kPixel, kPixel}, Premultiplied(color_, Alpha()));
     // Every tile whole at the new alpha, so that a paint of part of one leaves it all alike.
     for (auto& tile : tiles_) tile->Due.assign(1, tile->Geometry.Rect);
   }
@@ -330,26 +330,25 @@ bool WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint) {
     return false;
   }
   const ShmBuffer* front = tile.Front >= 0 ? tile.Buffers[tile.Front].get() : nullptr;
+  const auto inTile = [&rect](const TRect& r) { return TRect{r.Left - rect.Left, r.Top - rect.Top, r.Width, r.Height}; };
   if (!front) {
     parts.assign(1, rect);
   } else if (parts.front() != rect) {
     // The rest of the tile is as the compositor has it: a buffer kept is so already but for
-    // the last change, which went into the other one.
+    // the last change, which went into the other one. What the paints cover is not copied.
     const std::vector<TRect> stale = made ? std::vector<TRect>{{0, 0, rect.Width, rect.Height}} : tile.LastChange;
     for (const TRect& r : stale) {
-      pixman_image_composite32(PIXMAN_OP_SRC, front->Image(), nullptr, back->Image(), r.Left, r.Top, 0, 0, r.Left,
-                               r.Top, r.Width, r.Height);
+      const bool painted = std::any_of(parts.begin(), parts.end(), [&](const TRect& part) {
+        return Intersection(inTile(part), r) == r;
+      });
+      if (!painted) Copy(front->Picture(), back->Picture(), r);
     }
   }
   std::vector<TRect> changed;
   for (const TRect& part : parts) {
-    PixmanCanvas canvas(fonts_, back->Image(), rect.Left, rect.Top, part);
+    PixelCanvas canvas(fonts_, back->Picture(), rect.Left, rect.Top, part, Alpha());
     paint(canvas, part);
-    // The paint's own picture is opaque: scaled by the window's opacity, it is premultiplied
-    // at that alpha.
-    const TRect inTile{part.Left - rect.Left, part.Top - rect.Top, part.Width, part.Height};
-    if (const BYTE alpha = Alpha(); alpha < 255) ScaleByAlpha(back->Image(), inTile, alpha);
-    const TRect change = front ? ChangedPixels(front->Image(), back->Image(), inTile) : inTile;
+    const TRect change = front ? ChangedPixels(front->Picture(), back->Picture(), inTile(part)) : inTile(part);
     if (!change.IsEmpty()) changed.push_back(change);
   }
   tile.LastChange = changed;

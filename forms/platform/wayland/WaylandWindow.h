@@ -5,7 +5,7 @@
 // surface holds a transparent one-pixel buffer stretched to the window's size, and takes the
 // pointer; above it, sub-surfaces without input show the background (the window's colour,
 // one pixel stretched with wp_viewporter) and the tiles (buffers the size of the ink, drawn
-// with pixman). Each tile has two buffers at most: a change is drawn into the one not shown,
+// by Pixels.h). Each tile has two buffers at most: a change is drawn into the one not shown,
 // and compared with the one shown; the second is freed once the compositor has given it back
 // and the tile has not changed for a while, so a tile that does not change holds one.
 //

@@ -1,0 +1,99 @@
+#include "Pixels.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace forms {
+
+namespace {
+
+std::uint32_t* Row(const Pixels& p, int y) { return p.Data + static_cast<std::ptrdiff_t>(y) * p.Stride; }
+
+// The four channels of a pixel spread over the four sixteen-bit quarters of a word, so that one
+// multiplication weighs them all: a channel times a weight up to 255 fits its quarter.
+std::uint64_t Spread(std::uint32_t pixel) {
+  return (pixel & 0x00FF00FFu) | (std::uint64_t{(pixel >> 8) & 0x00FF00FFu} << 32);
+}
+
+std::uint32_t Gather(std::uint64_t quarters) {
+  return static_cast<std::uint32_t>(quarters & 0x00FF00FFu) | static_cast<std::uint32_t>((quarters >> 24) & 0xFF00FF00u);
+}
+
+// under * (255 - coverage) + colour * coverage, over 255, rounded, each channel.
+std::uint32_t MixPixel(std::uint32_t under, std::uint32_t colour, std::uint32_t coverage) {
+  constexpr std::uint64_t kLow = 0x00FF00FF00FF00FFull;
+  std::uint64_t t = Spread(colour) * coverage + Spread(under) * (255 - coverage) + 0x0080008000800080ull;
+  t += (t >> 8) & kLow;
+  return Gather((t >> 8) & kLow);
+}
+
+void MixInto(std::uint32_t& pixel, std::uint32_t colour, std::uint32_t coverage) {
+  if (coverage == 255) {
+    pixel = colour;
+  } else if (coverage != 0) {
+    pixel = MixPixel(pixel, colour, coverage);
+  }
+}
+
+}  // namespace
+
+std::uint32_t Premultiplied(TColor color, BYTE alpha) {
+  const auto channel = [alpha](unsigned value) {
+    const unsigned t = value * alpha + 0x80;
+    return (t + (t >> 8)) >> 8;
+  };
+  return (std::uint32_t{alpha} << 24) | (channel(color & 0xFF) << 16) | (channel((color >> 8) & 0xFF) << 8) |
+         channel((color >> 16) & 0xFF);
+}
+
+void Fill(const Pixels& to, const TRect& rect, std::uint32_t pixel) {
+  for (int y = rect.Top; y < rect.Bottom(); ++y) std::fill_n(Row(to, y) + rect.Left, rect.Width, pixel);
+}
+
+void Copy(const Pixels& from, const Pixels& to, const TRect& rect) {
+  const auto bytes = static_cast<std::size_t>(rect.Width) * 4;
+  for (int y = rect.Top; y < rect.Bottom(); ++y) std::memcpy(Row(to, y) + rect.Left, Row(from, y) + rect.Left, bytes);
+}
+
+void Mix(const Pixels& to, int x, int y, const Coverage& coverage, std::uint32_t colour, const TRect& clip) {
+  const TRect r = Intersection(Intersection({x, y, coverage.Width, coverage.Height}, clip), {0, 0, to.Width, to.Height});
+  for (int row = r.Top; row < r.Bottom(); ++row) {
+    const std::uint8_t* const cover = coverage.Data.get() + static_cast<std::ptrdiff_t>(row - y) * coverage.Width - x;
+    std::uint32_t* const line = Row(to, row);
+    // Most of a large glyph's box is wholly inside or outside it, eight pixels at a time; only
+    // its edges are mixed.
+    int col = r.Left;
+    for (; col + 8 <= r.Right(); col += 8) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, cover + col, sizeof eight);
+      if (eight == 0) continue;
+      if (eight == ~std::uint64_t{0}) {
+        std::fill_n(line + col, 8, colour);
+        continue;
+      }
+      for (int i = col; i < col + 8; ++i) MixInto(line[i], colour, cover[i]);
+    }
+    for (; col < r.Right(); ++col) MixInto(line[col], colour, cover[col]);
+  }
+}
+
+TRect ChangedPixels(const Pixels& before, const Pixels& after, const TRect& rect) {
+  const auto width = static_cast<std::size_t>(rect.Width);
+  int top = -1, bottom = 0, left = rect.Right(), right = rect.Left;
+  for (int y = rect.Top; y < rect.Bottom(); ++y) {
+    const std::uint32_t* const a = Row(before, y) + rect.Left;
+    const std::uint32_t* const b = Row(after, y) + rect.Left;
+    if (std::memcmp(a, b, width * 4) == 0) continue;
+    if (top < 0) top = y;
+    bottom = y + 1;
+    std::size_t first = 0, end = width;
+    while (a[first] == b[first]) ++first;
+    while (a[end - 1] == b[end - 1]) --end;
+    left = std::min(left, rect.Left + static_cast<int>(first));
+    right = std::max(right, rect.Left + static_cast<int>(end));
+  }
+  if (top < 0) return {};
+  return {left, top, right - left, bottom - top};
+}
+
+}  // namespace forms

@@ -1,0 +1,46 @@
+// The pictures of the Wayland backend, and the few ways it draws into them. Everything it shows
+// is opaque paint seen at its window's opacity: every pixel of a picture holds that alpha, its
+// colour premultiplied by it. So a fill writes one pixel value, and a glyph's coverage mixes
+// the pixel under it with the text's colour, both at that alpha, rather than laying one over
+// the other: the mix keeps the alpha, and is the opaque mix seen at that opacity.
+#pragma once
+
+#include <forms/Types.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace forms {
+
+// ARGB8888, premultiplied, rows `Stride` pixels apart.
+struct Pixels {
+  std::uint32_t* Data = nullptr;
+  int Width = 0;
+  int Height = 0;
+  int Stride = 0;
+};
+
+// A glyph's coverage: one byte a pixel, 0 for none, 255 for all, rows `Width` bytes long.
+struct Coverage {
+  std::unique_ptr<std::uint8_t[]> Data;
+  int Width = 0;
+  int Height = 0;
+};
+
+// A TColor (0x00BBGGRR) at an opacity, each channel times alpha / 255, rounded.
+std::uint32_t Premultiplied(TColor color, BYTE alpha);
+
+void Fill(const Pixels& to, const TRect& rect, std::uint32_t pixel);
+
+// The same rectangle of two pictures of one size.
+void Copy(const Pixels& from, const Pixels& to, const TRect& rect);
+
+// The coverage with its top left corner at (x, y), inside clip: each pixel it covers moved from
+// what it holds towards `colour` by its coverage, each channel rounded.
+void Mix(const Pixels& to, int x, int y, const Coverage& coverage, std::uint32_t colour, const TRect& clip);
+
+// The bounds of the pixels of the rectangle that differ between two pictures of one size; empty
+// when none does.
+TRect ChangedPixels(const Pixels& before, const Pixels& after, const TRect& rect);
+
+}  // namespace forms

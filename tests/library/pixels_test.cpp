@@ -1,0 +1,82 @@
+// How the Wayland backend draws: opaque paint seen at the window's opacity. A glyph's edge mixed
+// into a translucent picture must look as the same edge drawn opaque and then faded, keep the
+// picture's alpha, and touch nothing outside its clip.
+#include <Pixels.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+using namespace forms;
+
+namespace {
+
+struct Picture {
+  std::vector<std::uint32_t> Memory;
+  Pixels View;
+  Picture(int width, int height, std::uint32_t pixel)
+      : Memory(static_cast<std::size_t>(width * height), pixel), View{Memory.data(), width, height, width} {}
+  std::uint32_t At(int x, int y) const { return Memory[static_cast<std::size_t>(y * View.Width + x)]; }
+};
+
+Coverage Row(const std::vector<std::uint8_t>& values) {
+  Coverage c;
+  c.Width = static_cast<int>(values.size());
+  c.Height = 1;
+  c.Data = std::make_unique<std::uint8_t[]>(values.size());
+  std::copy(values.begin(), values.end(), c.Data.get());
+  return c;
+}
+
+int Channel(std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
+
+}  // namespace
+
+TEST(Pixels, PremultipliedRoundsEachChannelAndKeepsTheAlpha) {
+  const struct {
+    TColor Color;
+    BYTE Alpha;
+    std::uint32_t Pixel;
+  } cases[] = {
+      {0x00808000, 255, 0xFF008080},  // teal, opaque: TColor's BGR becomes ARGB
+      {0x00808000, 240, 0xF0007878},  // 128 * 240 / 255 = 120.5, rounded to 120
+      {0x00FFFFFF, 5, 0x05050505},
+      {0x00FFFFFF, 0, 0x00000000},
+      {0x00000000, 240, 0xF0000000},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Premultiplied(c.Color, c.Alpha), c.Pixel) << std::hex << c.Color;
+}
+
+TEST(Pixels, MixedCoverageIsTheOpaqueMixFadedAndStaysInsideItsClip) {
+  for (const BYTE alpha : {BYTE{255}, BYTE{240}, BYTE{75}}) {
+    const TColor paper = 0x00204060, ink = 0x00808000;
+    Picture picture(12, 3, Premultiplied(paper, alpha));
+    const std::vector<std::uint8_t> coverage = {0, 1, 64, 127, 128, 200, 254, 255, 255, 9, 0, 77};
+    // Ten pixels wide from x = 1 on the middle row, clipped to x < 10: the last two stay paper.
+    Mix(picture.View, 0, 1, Row(coverage), Premultiplied(ink, alpha), {1, 0, 9, 3});
+    for (int x = 0; x < 12; ++x) {
+      const std::uint32_t pixel = picture.At(x, 1);
+      const int m = x >= 1 && x < 10 ? coverage[static_cast<std::size_t>(x)] : 0;
+      EXPECT_EQ(Channel(pixel, 24), alpha) << x;
+      for (const int shift : {0, 8, 16}) {
+        const double opaque =
+            (Channel(Premultiplied(paper, 255), shift) * (255.0 - m) + Channel(Premultiplied(ink, 255), shift) * m) / 255;
+        EXPECT_LE(std::abs(Channel(pixel, shift) - opaque * alpha / 255), 1.0) << x << " alpha " << int{alpha};
+      }
+    }
+    for (const int y : {0, 2}) {
+      for (int x = 0; x < 12; ++x) EXPECT_EQ(picture.At(x, y), Premultiplied(paper, alpha));
+    }
+    EXPECT_EQ(picture.At(7, 1), Premultiplied(ink, alpha));  // whole coverage is the ink exactly
+  }
+}
+
+TEST(Pixels, ChangedPixelsAreTheBoundsOfWhatDiffersInsideTheRectangle) {
+  Picture before(16, 8, 1), after(16, 8, 1);
+  EXPECT_TRUE(ChangedPixels(before.View, after.View, {0, 0, 16, 8}).IsEmpty());
+  after.Memory[2 * 16 + 5] = 2;
+  after.Memory[6 * 16 + 11] = 3;
+  after.Memory[7 * 16 + 15] = 4;  // outside the rectangle asked about
+  EXPECT_EQ(ChangedPixels(before.View, after.View, {1, 1, 14, 6}), (TRect{5, 2, 7, 5}));
+  EXPECT_EQ(ChangedPixels(before.View, after.View, {0, 0, 16, 8}), (TRect{5, 2, 11, 6}));
+}
