@@ -49,18 +49,20 @@ TEST(Pixels, PremultipliedRoundsEachChannelAndKeepsTheAlpha) {
 
 TEST(Pixels, MixedCoverageIsTheOpaqueMixFadedAndStaysInsideItsClip) {
   for (const BYTE alpha : {BYTE{255}, BYTE{240}, BYTE{75}}) {
-    const TColor paper = 0x00204060, ink = 0x00808000;
+    const TColor paper = 0x00204060, ink = 0x00808000, other = 0x00FFFFFF;
     Picture picture(12, 3, Premultiplied(paper, alpha));
+    picture.Memory[12 + 5] = Premultiplied(other, alpha);  // one pixel not on the paper
     const std::vector<std::uint8_t> coverage = {0, 1, 64, 127, 128, 200, 254, 255, 255, 9, 0, 77};
     // Ten pixels wide from x = 1 on the middle row, clipped to x < 10: the last two stay paper.
     Mix(picture.View, 0, 1, Row(coverage), Premultiplied(ink, alpha), {1, 0, 9, 3});
     for (int x = 0; x < 12; ++x) {
       const std::uint32_t pixel = picture.At(x, 1);
       const int m = x >= 1 && x < 10 ? coverage[static_cast<std::size_t>(x)] : 0;
+      const TColor under = x == 5 ? other : paper;
       EXPECT_EQ(Channel(pixel, 24), alpha) << x;
       for (const int shift : {0, 8, 16}) {
         const double opaque =
-            (Channel(Premultiplied(paper, 255), shift) * (255.0 - m) + Channel(Premultiplied(ink, 255), shift) * m) / 255;
+            (Channel(Premultiplied(under, 255), shift) * (255.0 - m) + Channel(Premultiplied(ink, 255), shift) * m) / 255;
         EXPECT_LE(std::abs(Channel(pixel, shift) - opaque * alpha / 255), 1.0) << x << " alpha " << int{alpha};
       }
     }

@@ -27,13 +27,23 @@ std::uint32_t MixPixel(std::uint32_t under, std::uint32_t colour, std::uint32_t 
   return Gather((t >> 8) & kLow);
 }
 
-void MixInto(std::uint32_t& pixel, std::uint32_t colour, std::uint32_t coverage) {
-  if (coverage == 255) {
-    pixel = colour;
-  } else if (coverage != 0) {
-    pixel = MixPixel(pixel, colour, coverage);
+// The mix of one colour into pixels that mostly hold one other (a text's ink into its
+// background): the 256 mixes of that pair are worked out once and looked up; a pixel holding
+// anything else is worked out by itself.
+class Mixer {
+ public:
+  Mixer(std::uint32_t under, std::uint32_t colour) : under_(under), colour_(colour) {
+    for (std::uint32_t m = 0; m < 256; ++m) mixes_[m] = MixPixel(under, colour, m);
   }
-}
+  std::uint32_t operator()(std::uint32_t under, std::uint32_t coverage) const {
+    return under == under_ ? mixes_[coverage] : MixPixel(under, colour_, coverage);
+  }
+
+ private:
+  std::uint32_t under_;
+  std::uint32_t colour_;
+  std::uint32_t mixes_[256];
+};
 
 }  // namespace
 
@@ -57,6 +67,8 @@ void Copy(const Pixels& from, const Pixels& to, const TRect& rect) {
 
 void Mix(const Pixels& to, int x, int y, const Coverage& coverage, std::uint32_t colour, const TRect& clip) {
   const TRect r = Intersection(Intersection({x, y, coverage.Width, coverage.Height}, clip), {0, 0, to.Width, to.Height});
+  if (r.IsEmpty()) return;
+  const Mixer mix(Row(to, r.Top)[r.Left], colour);
   for (int row = r.Top; row < r.Bottom(); ++row) {
     const std::uint8_t* const cover = coverage.Data.get() + static_cast<std::ptrdiff_t>(row - y) * coverage.Width - x;
     std::uint32_t* const line = Row(to, row);
@@ -71,9 +83,9 @@ void Mix(const Pixels& to, int x, int y, const Coverage& coverage, std::uint32_t
         std::fill_n(line + col, 8, colour);
         continue;
       }
-      for (int i = col; i < col + 8; ++i) MixInto(line[i], colour, cover[i]);
+      for (int i = col; i < col + 8; ++i) line[i] = mix(line[i], cover[i]);
     }
-    for (; col < r.Right(); ++col) MixInto(line[col], colour, cover[col]);
+    for (; col < r.Right(); ++col) line[col] = mix(line[col], cover[col]);
   }
 }
 
