@@ -24,6 +24,7 @@
 #include <ExecutablePath.h>
 #include <FdWaiter.h>
 #include <MonitorIds.h>
+#include <SurfaceTiles.h>
 #include <TickTimers.h>
 
 #include "X11Dpi.h"
@@ -319,13 +320,18 @@ class XftCanvas final : public Canvas {
  public:
   XftCanvas(X11Platform::State& state, Window& window) : state_(state), window_(window) {}
 
+  XftCanvas(const XftCanvas&) = delete;
+  XftCanvas& operator=(const XftCanvas&) = delete;
+  ~XftCanvas() override { Clear(); }
+
   void FillRect(const TRect& rect, TColor color) override {
     // A control filling what the form has just filled with the same colour changes nothing.
     if (color == plain_.Color && Intersection(rect, plain_.Area) == rect) return;
+    Clear();
     plain_ = {rect, color};
     if (color == window_.Background) {
-      XClearArea(state_.display, window_.Id, rect.Left, rect.Top, static_cast<unsigned>(rect.Width),
-                 static_cast<unsigned>(rect.Height), False);
+      // Cleared when the next drawing comes, less the glyph cells that cover it.
+      clearing_ = rect;
       return;
     }
     ClipTo(rect);
@@ -339,7 +345,7 @@ class XftCanvas final : public Canvas {
     Face& face = it->second;
     X11Font& font = *face.Font;
     std::size_t first = text.size(), last = 0;
-    int origin = x, firstOrigin = x;
+    int origin = x, firstOrigin = x, lastEnd = x;
     bool cells = Intersection(clip, plain_.Area) == clip;
     for (std::size_t i = 0; i < text.size(); ++i) {
       const auto c = static_cast<unsigned char>(text[i]);
@@ -352,6 +358,7 @@ class XftCanvas final : public Canvas {
           firstOrigin = origin;
         }
         last = i;
+        lastEnd = origin + ink.xOff;
       }
       origin += ink.xOff;
     }
@@ -359,8 +366,11 @@ class XftCanvas final : public Canvas {
     plain_ = {};
     if (first == text.size()) return;
     if (cells) {
+      const TRect covered = Intersection({firstOrigin, y, lastEnd - firstOrigin, font.LineHeight()}, clip);
+      Clear(Intersection(covered, clearing_));
       CopyCells(face, text.substr(first, last - first + 1), firstOrigin, y, color, paper, clip);
     } else {
+      Clear();
       ClipTo(clip);
       font.Draw(window_.Draw, state_.Colour(color), firstOrigin, y, text.substr(first, last - first + 1), clip);
     }
@@ -382,6 +392,17 @@ class XftCanvas final : public Canvas {
     }
   }
 
+  // Sends the clear pending, less what the glyph cells about to be copied cover: the server
+  // then fills each pixel once.
+  void Clear(const TRect& covered = {}) {
+    if (clearing_.IsEmpty()) return;
+    const std::vector<TRect> holes = covered.IsEmpty() ? std::vector<TRect>{} : std::vector<TRect>{covered};
+    for (const TRect& r : Complement(std::exchange(clearing_, {}), holes)) {
+      XClearArea(state_.display, window_.Id, r.Left, r.Top, static_cast<unsigned>(r.Width),
+                 static_cast<unsigned>(r.Height), False);
+    }
+  }
+
   void ClipTo(const TRect& clip) {
     if (clip == window_.Clip) return;
     XRectangle r{static_cast<short>(clip.Left), static_cast<short>(clip.Top), static_cast<unsigned short>(clip.Width),
@@ -399,6 +420,7 @@ class XftCanvas final : public Canvas {
   X11Platform::State& state_;
   Window& window_;
   Plain plain_;
+  TRect clearing_;  // the window's colour filled, not yet sent
 };
 
 TShiftState PointerShift(unsigned int state) {
