@@ -33,6 +33,7 @@ import select
 import shlex
 import shutil
 import signal
+import socket
 import statistics
 import subprocess
 import sys
@@ -59,10 +60,13 @@ CLOCKS = [
     ("floor", None),  # bench/floor.c, built into the work folder
 ]
 PEERS = ("xclock", "dclock")  # the ones Velumo is held against; xdaliclock is a reference
-FLOOR_FACTOR = 1.25  # how far above the floor probe Velumo may cost
+FLOOR_FACTOR = 1.1  # how far above the floor probe Velumo may cost
 WAYLAND_OUTPUTS = [(WIDTH, HEIGHT), (1280, 1024)]  # the headless sway's, left to right
-WAYLAND_RSS_ALLOWANCE_MB = 2  # what the Wayland build may hold beyond the X11 build's peak RSS
-WAYLAND_FLOOR_FACTORS = (1.35, 1.5)  # how far above the Wayland probe sway's CPU, and Velumo's own, may be
+WAYLAND_RSS_ALLOWANCE_MB = 1  # what the Wayland build may hold beyond the X11 build's peak RSS
+WAYLAND_FLOOR_FACTORS = (1.15, 1.25)  # how far above the Wayland probe sway's CPU, and Velumo's own, may be
+# The slowest a start may be, exec to first window (X11) and to sway's first frame (Wayland): as
+# fast as the builds of 2026-12 started.
+START_MS = {"velumo": 23, "velumo on Wayland": 27}
 WAYLAND_WARMUP = 5.0  # seconds on Wayland before measuring: the fade-in, and the first tiles made
 # The relocation run: the clock 1000 times as fast moves the texts every 0.3 s, and the run lasts
 # long enough for RELOCATIONS of them after the first; memory may grow by RELOCATION_ALLOWANCE_MB.
@@ -269,6 +273,65 @@ def launch(processes, name, argv, display, env, workdir):
         return client, (mapped - execed) / 1e6, mapped
     finally:
         watch.close()
+
+
+# sway's log stamps each line with the time since it started, to the millisecond.
+SWAY_STAMP = re.compile(r"^(\d+):(\d\d):(\d\d)\.(\d{3}) (.*)$", re.M)
+
+
+def sway_lines(text):
+    """(ms since sway started, the rest) for each stamped line of its log."""
+    return [((int(h) * 3600 + int(m) * 60 + int(sec)) * 1000 + int(ms), rest)
+            for h, m, sec, ms, rest in SWAY_STAMP.findall(text)]
+
+
+def sway_zero(desk):
+    """The monotonic instant, in ns, of sway's log time zero, to a millisecond or so: the line
+    it logs when a client connects to its IPC socket, for a connection made at a known time."""
+    mark = desk.log_mark()
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as ipc:
+        before = time.monotonic_ns()
+        ipc.connect(desk.env()["SWAYSOCK"])
+        after = time.monotonic_ns()
+        deadline = time.monotonic() + 5
+        while not (accepted := [ms for ms, rest in sway_lines(desk.log_since(mark)) if "IPC listening socket" in rest]):
+            if time.monotonic() > deadline:
+                raise RuntimeError("sway logged no IPC connection: its clock cannot be read")
+            time.sleep(0.01)
+    return (before + after) // 2 - accepted[0] * 1_000_000
+
+
+def wayland_starts(desk, argv, workdir, rounds):
+    """ms from exec to sway's reading the first frame, `rounds` starts after an untimed one: the
+    first surface made after the clock's layer surfaces, one an output, is a tile of that frame,
+    whose requests come in one batch."""
+    starts = []
+    for round_ in range(rounds + 1):
+        zero = sway_zero(desk)
+        mark = desk.log_mark()
+        client = desk.start(argv, log=os.path.join(workdir, "velumo-start.log"))
+        execed = time.monotonic_ns()
+
+        def first_frame():
+            layers = 0
+            for ms, rest in sway_lines(desk.log_since(mark)):
+                layers += "new layer surface: namespace velumo" in rest
+                if layers == len(WAYLAND_OUTPUTS) and "New wlr_surface" in rest:
+                    return zero + ms * 1_000_000
+            return None
+
+        deadline = time.monotonic() + 30
+        while (frame := first_frame()) is None:
+            if time.monotonic() > deadline or client.poll() is not None:
+                desk.end(client)
+                raise RuntimeError(f"velumo showed no frame on sway within 30 s (see {workdir}/velumo-start.log)")
+            time.sleep(0.02)
+        if round_ > 0:
+            starts.append((frame - execed) / 1e6)
+        time.sleep(0.3)
+        desk.end(client)
+        time.sleep(0.2)
+    return starts
 
 
 def sleep_until(deadline_ns):
@@ -506,7 +569,7 @@ COLUMNS = [
     ("switches", "ctx switches/s", "{:.2f}"),
     ("peak_mb", "peak RSS MiB", "{:.1f}"),
     ("final_mb", "final RSS MiB", "{:.1f}"),
-    ("map_ms", "exec → map ms", "{:.1f}"),
+    ("map_ms", "exec → map (Wayland: first frame) ms", "{:.1f}"),
 ]
 
 
@@ -584,6 +647,9 @@ def report(results, seconds, warmup, starts, idle_x, floors, argv_of, sim, exe, 
         (f"peak RSS below dclock's (not a budget: what is left to get there)", velumo["peak_mb"],
          dclock["peak_mb"], "MiB"),
         ("exec → map no slower than xclock's", velumo["map_ms"], xclock["map_ms"], "ms"),
+        (f"exec → map at most {START_MS['velumo']} ms", velumo["map_ms"], START_MS["velumo"], "ms"),
+        (f"on Wayland, exec → sway's first frame at most {START_MS['velumo on Wayland']} ms", wayland["map_ms"],
+         START_MS["velumo on Wayland"], "ms"),
         (f"on Wayland, two outputs: peak RSS at most the X11 build's + {WAYLAND_RSS_ALLOWANCE_MB} MiB",
          wayland["peak_mb"], velumo["peak_mb"] + WAYLAND_RSS_ALLOWANCE_MB, "MiB"),
         (f"on Wayland, sway's CPU at most {sway_factor:g} × its CPU with wlfloor ({wlfloor['xcpu']:.3f} ms/s)",
@@ -741,6 +807,8 @@ def main():
         # each round in the other order.
         wlfloor = build_wayland_probe(workdir)
         with SwayDesk(WAYLAND_OUTPUTS, os.path.join(workdir, "sway"), os.path.abspath(args.wl_input)) as sway:
+            log(f"{args.starts} timed starts of velumo on sway")
+            wayland_maps = wayland_starts(sway, argv_of["velumo"], workdir, args.starts)
             turns = [("velumo on Wayland", argv_of["velumo"]), ("wlfloor", [wlfloor])]
             measured = {name: [] for name, _ in turns}
             for repeat in range(args.rounds):
@@ -751,7 +819,9 @@ def main():
                                               (sway, name, argv))
                     time.sleep(0.5)
             for name, each in measured.items():
-                results.append(dict(median_of(each), map_ms=None, map_range=None))
+                shown = wayland_maps if name == "velumo on Wayland" else None
+                results.append(dict(median_of(each), map_ms=shown and statistics.median(shown),
+                                    map_range=shown and (min(shown), max(shown))))
             log(f"velumo-idle watching sway, {args.seconds} s")
             watchers["sway 1.7 (org_kde_kwin_idle)"] = idle_watcher(processes, velumo_idle, sway.env(), workdir,
                                                                     args.seconds)
