@@ -40,9 +40,7 @@ TEST(Pixels, PremultipliedRoundsEachChannelAndKeepsTheAlpha) {
   } cases[] = {
       {0x00808000, 255, 0xFF008080},  // teal, opaque: TColor's BGR becomes ARGB
       {0x00808000, 240, 0xF0007878},  // 128 * 240 / 255 = 120.5, rounded to 120
-      {0x00FFFFFF, 5, 0x05050505},
-      {0x00FFFFFF, 0, 0x00000000},
-      {0x00000000, 240, 0xF0000000},
+      {0x00FFFFFF, 5, 0x05050505},   {0x00FFFFFF, 0, 0x00000000}, {0x00000000, 240, 0xF0000000},
   };
   for (const auto& c : cases) EXPECT_EQ(Premultiplied(c.Color, c.Alpha), c.Pixel) << std::hex << c.Color;
 }
@@ -62,7 +60,8 @@ TEST(Pixels, MixedCoverageIsTheOpaqueMixFadedAndStaysInsideItsClip) {
       EXPECT_EQ(Channel(pixel, 24), alpha) << x;
       for (const int shift : {0, 8, 16}) {
         const double opaque =
-            (Channel(Premultiplied(under, 255), shift) * (255.0 - m) + Channel(Premultiplied(ink, 255), shift) * m) / 255;
+            (Channel(Premultiplied(under, 255), shift) * (255.0 - m) + Channel(Premultiplied(ink, 255), shift) * m) /
+            255;
         EXPECT_LE(std::abs(Channel(pixel, shift) - opaque * alpha / 255), 1.0) << x << " alpha " << int{alpha};
       }
     }

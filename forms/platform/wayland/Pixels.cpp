@@ -16,7 +16,8 @@ std::uint64_t Spread(std::uint32_t pixel) {
 }
 
 std::uint32_t Gather(std::uint64_t quarters) {
-  return static_cast<std::uint32_t>(quarters & 0x00FF00FFu) | static_cast<std::uint32_t>((quarters >> 24) & 0xFF00FF00u);
+  return static_cast<std::uint32_t>(quarters & 0x00FF00FFu) |
+         static_cast<std::uint32_t>((quarters >> 24) & 0xFF00FF00u);
 }
 
 // under * (255 - coverage) + colour * coverage, over 255, rounded, each channel.
@@ -66,7 +67,8 @@ void Copy(const Pixels& from, const Pixels& to, const TRect& rect) {
 }
 
 void Mix(const Pixels& to, int x, int y, const Coverage& coverage, std::uint32_t colour, const TRect& clip) {
-  const TRect r = Intersection(Intersection({x, y, coverage.Width, coverage.Height}, clip), {0, 0, to.Width, to.Height});
+  const TRect r =
+      Intersection(Intersection({x, y, coverage.Width, coverage.Height}, clip), {0, 0, to.Width, to.Height});
   if (r.IsEmpty()) return;
   const Mixer mix(Row(to, r.Top)[r.Left], colour);
   for (int row = r.Top; row < r.Bottom(); ++row) {

@@ -330,7 +330,9 @@ bool WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint) {
     return false;
   }
   const ShmBuffer* front = tile.Front >= 0 ? tile.Buffers[tile.Front].get() : nullptr;
-  const auto inTile = [&rect](const TRect& r) { return TRect{r.Left - rect.Left, r.Top - rect.Top, r.Width, r.Height}; };
+  const auto inTile = [&rect](const TRect& r) {
+    return TRect{r.Left - rect.Left, r.Top - rect.Top, r.Width, r.Height};
+  };
   if (!front) {
     parts.assign(1, rect);
   } else if (parts.front() != rect) {
@@ -338,9 +340,8 @@ bool WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint) {
     // the last change, which went into the other one. What the paints cover is not copied.
     const std::vector<TRect> stale = made ? std::vector<TRect>{{0, 0, rect.Width, rect.Height}} : tile.LastChange;
     for (const TRect& r : stale) {
-      const bool painted = std::any_of(parts.begin(), parts.end(), [&](const TRect& part) {
-        return Intersection(inTile(part), r) == r;
-      });
+      const bool painted = std::any_of(parts.begin(), parts.end(),
+                                       [&](const TRect& part) { return Intersection(inTile(part), r) == r; });
       if (!painted) Copy(front->Picture(), back->Picture(), r);
     }
   }
