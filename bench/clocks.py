@@ -5,7 +5,8 @@ First some starts of each clock, in turn, on one server, to time exec -> first w
 then runs of each whose steady state (after a warm-up) is measured for the same number of
 seconds: Velumo, the floor probe and the peers together, each on a server of its own, in a few
 rounds (their medians reported: on a shared machine one run moves by a tenth), then xdaliclock
-alone, then on one headless sway of two outputs Velumo and the Wayland floor probe
+alone, then on one headless sway of two outputs as many starts of Velumo, timed from exec to
+sway's reading its first frame (by sway's log), and Velumo and the Wayland floor probe
 (bench/wlfloor.c), in turn, in as many rounds; then Velumo's memory on that sway over a hundred
 relocations, its clock sped up by libfaketime. Figures per clock:
 
