@@ -80,4 +80,63 @@ TEST(Pixels, ChangedPixelsAreTheBoundsOfWhatDiffersInsideTheRectangle) {
   after.Memory[7 * 16 + 15] = 4;  // outside the rectangle asked about
   EXPECT_EQ(ChangedPixels(before.View, after.View, {1, 1, 14, 6}), (TRect{5, 2, 7, 5}));
   EXPECT_EQ(ChangedPixels(before.View, after.View, {0, 0, 16, 8}), (TRect{5, 2, 11, 6}));
+  after.Memory[4 * 16 + 2] = 5;  // a row between the first and last changed reaching further left
+  EXPECT_EQ(ChangedPixels(before.View, after.View, {1, 1, 14, 6}), (TRect{2, 2, 10, 5}));
+}
+
+// The painter writes a glyph over a fill at once rather than after it: whatever the order and
+// overlap of fills and glyphs, the picture must end as the same paint drawn step by step.
+TEST(Pixels, APainterEndsWithThePictureOfItsStepsDoneInOrder) {
+  struct Step {
+    bool Glyph;
+    TRect Rect;  // a fill's rectangle, or the glyph's box (its coverage is a fixed pattern)
+    std::uint32_t Pixel;
+    TRect Clip = {0, 0, 40, 30};
+  };
+  const std::uint32_t paper = Premultiplied(0x00000000, 240), teal = Premultiplied(0x00808000, 240),
+                      red = Premultiplied(0x000000FF, 240);
+  const struct {
+    const char* Name;
+    std::vector<Step> Steps;
+  } cases[] = {
+      {"glyph inside the fill", {{false, {2, 2, 30, 20}, paper}, {true, {5, 4, 13, 9}, teal}}},
+      {"glyph clipped", {{false, {2, 2, 30, 20}, paper}, {true, {5, 4, 13, 9}, teal, {8, 5, 4, 30}}}},
+      {"glyph partly outside the fill", {{false, {2, 2, 30, 20}, paper}, {true, {25, 15, 13, 9}, teal}}},
+      {"glyphs that overlap",
+       {{false, {0, 0, 40, 30}, paper}, {true, {5, 4, 13, 9}, teal}, {true, {12, 8, 13, 9}, red}}},
+      {"glyphs side by side",
+       {{false, {0, 0, 40, 30}, paper}, {true, {5, 4, 13, 9}, teal}, {true, {18, 4, 13, 9}, teal}}},
+      {"the same fill again inside it", {{false, {0, 0, 40, 30}, paper}, {false, {3, 3, 10, 10}, paper}}},
+      {"a fill over a glyph",
+       {{false, {0, 0, 40, 30}, paper}, {true, {5, 4, 13, 9}, teal}, {false, {9, 0, 3, 30}, paper}}},
+      {"a glyph on a fill of another colour",
+       {{false, {0, 0, 40, 30}, paper}, {false, {4, 3, 20, 12}, red}, {true, {5, 4, 13, 9}, teal}}},
+      {"a fill past the picture", {{false, {-5, -5, 60, 60}, red}, {true, {30, 25, 13, 9}, teal}}},
+  };
+  Coverage glyph;
+  glyph.Width = 13;
+  glyph.Height = 9;
+  glyph.Data = std::make_unique<std::uint8_t[]>(13 * 9);
+  for (int i = 0; i < 13 * 9; ++i) glyph.Data[static_cast<std::size_t>(i)] = i % 5 == 0 ? 0 : i % 3 ? 255 : 37 * i;
+  for (const auto& c : cases) {
+    Picture painted(40, 30, 0x11223344), stepped(40, 30, 0x11223344);
+    {
+      Painter painter(painted.View);
+      for (const Step& s : c.Steps) {
+        if (s.Glyph) {
+          painter.Mix(s.Rect.Left, s.Rect.Top, glyph, s.Pixel, s.Clip);
+        } else {
+          painter.Fill(s.Rect, s.Pixel);
+        }
+      }
+    }
+    for (const Step& s : c.Steps) {
+      if (s.Glyph) {
+        Mix(stepped.View, s.Rect.Left, s.Rect.Top, glyph, s.Pixel, s.Clip);
+      } else {
+        Fill(stepped.View, Intersection(s.Rect, {0, 0, 40, 30}), s.Pixel);
+      }
+    }
+    EXPECT_TRUE(painted.Memory == stepped.Memory) << c.Name;
+  }
 }

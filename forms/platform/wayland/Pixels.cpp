@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "SurfaceTiles.h"
+
 namespace forms {
 
 namespace {
@@ -39,12 +41,43 @@ class Mixer {
   std::uint32_t operator()(std::uint32_t under, std::uint32_t coverage) const {
     return under == under_ ? mixes_[coverage] : MixPixel(under, colour_, coverage);
   }
+  // Over the pixel it was made for.
+  std::uint32_t Over(std::uint32_t coverage) const { return mixes_[coverage]; }
 
  private:
   std::uint32_t under_;
   std::uint32_t colour_;
   std::uint32_t mixes_[256];
 };
+
+const std::uint8_t* CoverageRow(const Coverage& coverage, int x, int y, int row) {
+  return coverage.Data.get() + static_cast<std::ptrdiff_t>(row - y) * coverage.Width - x;
+}
+
+// The coverage at (x, y) over pixels that all hold the mixer's own: every pixel of box (inside
+// the coverage) written, none read.
+void Stamp(const Pixels& to, int x, int y, const Coverage& coverage, const Mixer& mix, const TRect& box) {
+  const std::uint32_t under = mix.Over(0), colour = mix.Over(255);
+  for (int row = box.Top; row < box.Bottom(); ++row) {
+    const std::uint8_t* const cover = CoverageRow(coverage, x, y, row);
+    std::uint32_t* const line = Row(to, row);
+    int col = box.Left;
+    for (; col + 8 <= box.Right(); col += 8) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, cover + col, sizeof eight);
+      if (eight == 0 || eight == ~std::uint64_t{0}) {
+        std::fill_n(line + col, 8, eight == 0 ? under : colour);
+        continue;
+      }
+      for (int i = col; i < col + 8; ++i) line[i] = mix.Over(cover[i]);
+    }
+    for (; col < box.Right(); ++col) line[col] = mix.Over(cover[col]);
+  }
+}
+
+TRect InPicture(const Pixels& p, const TRect& rect) { return Intersection(rect, {0, 0, p.Width, p.Height}); }
+
+bool Inside(const TRect& inner, const TRect& outer) { return Intersection(inner, outer) == inner; }
 
 }  // namespace
 
@@ -67,12 +100,11 @@ void Copy(const Pixels& from, const Pixels& to, const TRect& rect) {
 }
 
 void Mix(const Pixels& to, int x, int y, const Coverage& coverage, std::uint32_t colour, const TRect& clip) {
-  const TRect r =
-      Intersection(Intersection({x, y, coverage.Width, coverage.Height}, clip), {0, 0, to.Width, to.Height});
+  const TRect r = InPicture(to, Intersection({x, y, coverage.Width, coverage.Height}, clip));
   if (r.IsEmpty()) return;
   const Mixer mix(Row(to, r.Top)[r.Left], colour);
   for (int row = r.Top; row < r.Bottom(); ++row) {
-    const std::uint8_t* const cover = coverage.Data.get() + static_cast<std::ptrdiff_t>(row - y) * coverage.Width - x;
+    const std::uint8_t* const cover = CoverageRow(coverage, x, y, row);
     std::uint32_t* const line = Row(to, row);
     // Most of a large glyph's box is wholly inside or outside it, eight pixels at a time; only
     // its edges are mixed.
@@ -91,22 +123,61 @@ void Mix(const Pixels& to, int x, int y, const Coverage& coverage, std::uint32_t
   }
 }
 
-TRect ChangedPixels(const Pixels& before, const Pixels& after, const TRect& rect) {
-  const auto width = static_cast<std::size_t>(rect.Width);
-  int top = -1, bottom = 0, left = rect.Right(), right = rect.Left;
-  for (int y = rect.Top; y < rect.Bottom(); ++y) {
-    const std::uint32_t* const a = Row(before, y) + rect.Left;
-    const std::uint32_t* const b = Row(after, y) + rect.Left;
-    if (std::memcmp(a, b, width * 4) == 0) continue;
-    if (top < 0) top = y;
-    bottom = y + 1;
-    std::size_t first = 0, end = width;
-    while (a[first] == b[first]) ++first;
-    while (a[end - 1] == b[end - 1]) --end;
-    left = std::min(left, rect.Left + static_cast<int>(first));
-    right = std::max(right, rect.Left + static_cast<int>(end));
+void Painter::Fill(const TRect& rect, std::uint32_t pixel) {
+  const TRect r = InPicture(to_, rect);
+  if (r.IsEmpty()) return;
+  if (pixel == owedPixel_ && Inside(r, owed_) && !MeetsGlyph(r)) return;
+  Settle();
+  owed_ = r;
+  owedPixel_ = pixel;
+}
+
+void Painter::Mix(int x, int y, const Coverage& coverage, std::uint32_t colour, const TRect& clip) {
+  const TRect box = InPicture(to_, Intersection({x, y, coverage.Width, coverage.Height}, clip));
+  if (box.IsEmpty()) return;
+  if (!owed_.IsEmpty() && Inside(box, owed_) && !MeetsGlyph(box)) {
+    Stamp(to_, x, y, coverage, Mixer(owedPixel_, colour), box);
+    stamped_.push_back(box);
+    return;
   }
-  if (top < 0) return {};
+  Settle();
+  forms::Mix(to_, x, y, coverage, colour, clip);
+}
+
+bool Painter::MeetsGlyph(const TRect& rect) const {
+  return std::any_of(stamped_.begin(), stamped_.end(), [&](const TRect& s) { return s.Intersects(rect); });
+}
+
+void Painter::Settle() {
+  for (const TRect& r : Complement(owed_, stamped_)) forms::Fill(to_, r, owedPixel_);
+  owed_ = {};
+  stamped_.clear();
+}
+
+TRect ChangedPixels(const Pixels& before, const Pixels& after, const TRect& rect) {
+  const auto same = [&](int y, int from, int to) {
+    return std::memcmp(Row(before, y) + from, Row(after, y) + from, static_cast<std::size_t>(to - from) * 4) == 0;
+  };
+  int top = rect.Top, bottom = rect.Bottom();
+  while (top < bottom && same(top, rect.Left, rect.Right())) ++top;
+  if (top == bottom) return {};
+  while (same(bottom - 1, rect.Left, rect.Right())) --bottom;
+  // Each row between can widen the bounds only by what lies outside them so far.
+  int left = rect.Right(), right = rect.Left;
+  for (int y = top; y < bottom; ++y) {
+    const std::uint32_t* const a = Row(before, y);
+    const std::uint32_t* const b = Row(after, y);
+    if (!same(y, rect.Left, left)) {
+      int x = rect.Left;
+      while (a[x] == b[x]) ++x;
+      left = x;
+    }
+    if (!same(y, right, rect.Right())) {
+      int x = rect.Right();
+      while (a[x - 1] == b[x - 1]) --x;
+      right = x;
+    }
+  }
   return {left, top, right - left, bottom - top};
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace forms {
 
@@ -38,6 +39,29 @@ void Copy(const Pixels& from, const Pixels& to, const TRect& rect);
 // The coverage with its top left corner at (x, y), inside clip: each pixel it covers moved from
 // what it holds towards `colour` by its coverage, each channel rounded.
 void Mix(const Pixels& to, int x, int y, const Coverage& coverage, std::uint32_t colour, const TRect& clip);
+
+// One paint into a picture, its fills and glyphs in order, written so that a pixel is written
+// once where it can be: a fill waits, and a glyph over it writes its box whole, each pixel mixed
+// from the fill's. The fill goes down around those boxes when anything else comes, or at the end.
+class Painter {
+ public:
+  explicit Painter(const Pixels& to) : to_(to) {}
+  ~Painter() { Settle(); }
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  void Fill(const TRect& rect, std::uint32_t pixel);
+  void Mix(int x, int y, const Coverage& coverage, std::uint32_t colour, const TRect& clip);
+
+ private:
+  bool MeetsGlyph(const TRect& rect) const;
+  void Settle();
+
+  Pixels to_;
+  TRect owed_;  // the fill still to go down; empty for none
+  std::uint32_t owedPixel_ = 0;
+  std::vector<TRect> stamped_;  // glyph boxes written over it already
+};
 
 // The bounds of the pixels of the rectangle that differ between two pictures of one size; empty
 // when none does.

@@ -54,7 +54,7 @@ void InkCanvas::DrawString(FontId font, int x, int y, std::string_view text, TCo
 
 void PixelCanvas::FillRect(const TRect& rect, TColor color) {
   const TRect r = Intersection(rect, area_);
-  if (!r.IsEmpty()) Fill(picture_, InPicture(r), Premultiplied(color, alpha_));
+  if (!r.IsEmpty()) painter_.Fill(InPicture(r), Premultiplied(color, alpha_));
 }
 
 void PixelCanvas::DrawString(FontId font, int x, int y, std::string_view text, TColor color, const TRect& clip) {
@@ -67,7 +67,7 @@ void PixelCanvas::DrawString(FontId font, int x, int y, std::string_view text, T
     const Coverage* mask = fonts_.MaskOf(*face, c);
     if (!mask) return;
     const Glyph& glyph = fonts_.GlyphOf(*face, c);
-    Mix(picture_, pen + glyph.MaskLeft - left_, baseline + glyph.MaskTop - top_, *mask, colour, InPicture(within));
+    painter_.Mix(pen + glyph.MaskLeft - left_, baseline + glyph.MaskTop - top_, *mask, colour, InPicture(within));
   });
 }
 

@@ -32,11 +32,11 @@ class InkCanvas final : public Canvas {
 };
 
 // Draws in client coordinates, at the window's opacity, into a picture whose top left corner is
-// at (left, top), only inside `area`.
+// at (left, top), only inside `area`. The picture holds the whole paint once the canvas is gone.
 class PixelCanvas final : public Canvas {
  public:
   PixelCanvas(WaylandFonts& fonts, const Pixels& picture, int left, int top, const TRect& area, BYTE alpha)
-      : fonts_(fonts), picture_(picture), left_(left), top_(top), area_(area), alpha_(alpha) {}
+      : fonts_(fonts), painter_(picture), left_(left), top_(top), area_(area), alpha_(alpha) {}
   void FillRect(const TRect& rect, TColor color) override;
   void DrawString(FontId font, int x, int y, std::string_view text, TColor color, const TRect& clip) override;
 
@@ -45,7 +45,7 @@ class PixelCanvas final : public Canvas {
   TRect InPicture(const TRect& rect) const { return {rect.Left - left_, rect.Top - top_, rect.Width, rect.Height}; }
 
   WaylandFonts& fonts_;
-  Pixels picture_;
+  Painter painter_;
   int left_;
   int top_;
   TRect area_;

@@ -1,13 +1,12 @@
 #include "WaylandWindow.h"
 
+#include <DirtyRects.h>
 #include <wayland-client.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <utility>
-
-#include <DirtyRects.h>
 
 #include "TileCanvas.h"
 #include "viewporter-client.h"
@@ -347,8 +346,10 @@ bool WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint) {
   }
   std::vector<TRect> changed;
   for (const TRect& part : parts) {
-    PixelCanvas canvas(fonts_, back->Picture(), rect.Left, rect.Top, part, Alpha());
-    paint(canvas, part);
+    {
+      PixelCanvas canvas(fonts_, back->Picture(), rect.Left, rect.Top, part, Alpha());
+      paint(canvas, part);
+    }
     const TRect change = front ? ChangedPixels(front->Picture(), back->Picture(), inTile(part)) : inTile(part);
     if (!change.IsEmpty()) changed.push_back(change);
   }
