@@ -72,18 +72,6 @@ TEST(Pixels, MixedCoverageIsTheOpaqueMixFadedAndStaysInsideItsClip) {
   }
 }
 
-TEST(Pixels, ChangedPixelsAreTheBoundsOfWhatDiffersInsideTheRectangle) {
-  Picture before(16, 8, 1), after(16, 8, 1);
-  EXPECT_TRUE(ChangedPixels(before.View, after.View, {0, 0, 16, 8}).IsEmpty());
-  after.Memory[2 * 16 + 5] = 2;
-  after.Memory[6 * 16 + 11] = 3;
-  after.Memory[7 * 16 + 15] = 4;  // outside the rectangle asked about
-  EXPECT_EQ(ChangedPixels(before.View, after.View, {1, 1, 14, 6}), (TRect{5, 2, 7, 5}));
-  EXPECT_EQ(ChangedPixels(before.View, after.View, {0, 0, 16, 8}), (TRect{5, 2, 11, 6}));
-  after.Memory[4 * 16 + 2] = 5;  // a row between the first and last changed reaching further left
-  EXPECT_EQ(ChangedPixels(before.View, after.View, {1, 1, 14, 6}), (TRect{2, 2, 10, 5}));
-}
-
 // The painter writes a glyph over a fill at once rather than after it: whatever the order and
 // overlap of fills and glyphs, the picture must end as the same paint drawn step by step.
 TEST(Pixels, APainterEndsWithThePictureOfItsStepsDoneInOrder) {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "SurfaceTiles.h"
-
 namespace forms {
 
 namespace {
@@ -148,37 +146,21 @@ bool Painter::MeetsGlyph(const TRect& rect) const {
   return std::any_of(stamped_.begin(), stamped_.end(), [&](const TRect& s) { return s.Intersects(rect); });
 }
 
+// Row by row, around the boxes, which are apart and inside the fill.
 void Painter::Settle() {
-  for (const TRect& r : Complement(owed_, stamped_)) forms::Fill(to_, r, owedPixel_);
+  std::sort(stamped_.begin(), stamped_.end(), [](const TRect& a, const TRect& b) { return a.Left < b.Left; });
+  for (int row = owed_.Top; row < owed_.Bottom(); ++row) {
+    std::uint32_t* const line = Row(to_, row);
+    int x = owed_.Left;
+    for (const TRect& box : stamped_) {
+      if (row < box.Top || row >= box.Bottom()) continue;
+      std::fill(line + x, line + box.Left, owedPixel_);
+      x = box.Right();
+    }
+    std::fill(line + x, line + owed_.Right(), owedPixel_);
+  }
   owed_ = {};
   stamped_.clear();
-}
-
-TRect ChangedPixels(const Pixels& before, const Pixels& after, const TRect& rect) {
-  const auto same = [&](int y, int from, int to) {
-    return std::memcmp(Row(before, y) + from, Row(after, y) + from, static_cast<std::size_t>(to - from) * 4) == 0;
-  };
-  int top = rect.Top, bottom = rect.Bottom();
-  while (top < bottom && same(top, rect.Left, rect.Right())) ++top;
-  if (top == bottom) return {};
-  while (same(bottom - 1, rect.Left, rect.Right())) --bottom;
-  // Each row between can widen the bounds only by what lies outside them so far.
-  int left = rect.Right(), right = rect.Left;
-  for (int y = top; y < bottom; ++y) {
-    const std::uint32_t* const a = Row(before, y);
-    const std::uint32_t* const b = Row(after, y);
-    if (!same(y, rect.Left, left)) {
-      int x = rect.Left;
-      while (a[x] == b[x]) ++x;
-      left = x;
-    }
-    if (!same(y, right, rect.Right())) {
-      int x = rect.Right();
-      while (a[x - 1] == b[x - 1]) --x;
-      right = x;
-    }
-  }
-  return {left, top, right - left, bottom - top};
 }
 
 }  // namespace forms

@@ -63,8 +63,4 @@ class Painter {
   std::vector<TRect> stamped_;  // glyph boxes written over it already
 };
 
-// The bounds of the pixels of the rectangle that differ between two pictures of one size; empty
-// when none does.
-TRect ChangedPixels(const Pixels& before, const Pixels& after, const TRect& rect);
-
 }  // namespace forms

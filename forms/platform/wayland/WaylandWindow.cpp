@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <utility>
 
 #include "TileCanvas.h"
@@ -77,6 +78,9 @@ struct WaylandWindow::TileSurface {
   int Front = -1;  // the buffer last committed; -1 before the first
   // Until the window's commit that shows it, or shows a change of it whole.
   bool Synced = true;
+  // The bounds of the ink of the buffer shown, the rest of it in the window's colour as it is
+  // now; none before the first commit, or once the colour or opacity changed.
+  std::optional<TRect> ShownInk;
   std::vector<TRect> LastChange;  // where, in the tile, the buffer shown differs from the other
   std::vector<TRect> Due;         // what this update's paints ask of it, drawn together at its end
   ~TileSurface() {
@@ -214,7 +218,10 @@ bool WaylandWindow::Update(const PaintFn& paint) {
     background_ = ShmBuffer::Create(makers_.Shm, kPixel, kPixel);
     if (background_) Fill(background_->Picture(), {0, 0, kPixel, kPixel}, Premultiplied(color_, Alpha()));
     // Every tile whole at the new alpha, so that a paint of part of one leaves it all alike.
-    for (auto& tile : tiles_) tile->Due.assign(1, tile->Geometry.Rect);
+    for (auto& tile : tiles_) {
+      tile->Due.assign(1, tile->Geometry.Rect);
+      tile->ShownInk.reset();
+    }
   }
   PlanAreas(paint, std::exchange(dirty_, {}));
   // The window's own surface, and with it the background, is committed only when the layout
@@ -319,7 +326,7 @@ bool WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint) {
   std::vector<TRect> parts = std::exchange(tile.Due, {});
   // A part that is the whole tile leaves the others nothing to do.
   if (std::find(parts.begin(), parts.end(), rect) != parts.end()) parts.assign(1, rect);
-  // Always into the other buffer: the one shown is what the paint is compared with.
+  // Always into the other buffer: the compositor may still be reading the one shown.
   const int target = tile.Front == 0 ? 1 : 0;
   std::unique_ptr<ShmBuffer>& back = tile.Buffers[target];
   const bool made = !back;
@@ -344,18 +351,27 @@ bool WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint) {
       if (!painted) Copy(front->Picture(), back->Picture(), r);
     }
   }
+  // A part can differ from the buffer shown only where either holds ink, unless the shown
+  // one is in another colour or there is none.
   std::vector<TRect> changed;
   for (const TRect& part : parts) {
     {
       PixelCanvas canvas(fonts_, back->Picture(), rect.Left, rect.Top, part, Alpha());
       paint(canvas, part);
     }
-    const TRect change = front ? ChangedPixels(front->Picture(), back->Picture(), inTile(part)) : inTile(part);
-    if (!change.IsEmpty()) changed.push_back(change);
+    if (!tile.ShownInk) {
+      changed.push_back(inTile(part));
+      continue;
+    }
+    for (const TRect& ink : {*tile.ShownInk, tile.Geometry.Ink}) {
+      const TRect change = inTile(Intersection(part, ink));
+      if (!change.IsEmpty() && std::find(changed.begin(), changed.end(), change) == changed.end()) {
+        changed.push_back(change);
+      }
+    }
   }
   tile.LastChange = changed;
-  // A paint that left every pixel as shown (a clock's second drawn over with the same digit)
-  // sends nothing.
+  // A paint of a tile's empty margin sends nothing.
   if (changed.empty()) return false;
   makers_.Out->Next();
   for (const TRect& r : changed) wl_surface_damage_buffer(tile.Surface, r.Left, r.Top, r.Width, r.Height);
@@ -363,6 +379,7 @@ bool WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint) {
   wl_surface_commit(tile.Surface);
   back->Attached();
   tile.Front = target;
+  tile.ShownInk = tile.Geometry.Ink;
   tile.DrawnAt = MonotonicMicros();
   return true;
 }

@@ -5,12 +5,12 @@
 // surface holds a transparent one-pixel buffer stretched to the window's size, and takes the
 // pointer; above it, sub-surfaces without input show the background (the window's colour,
 // one pixel stretched with wp_viewporter) and the tiles (buffers the size of the ink, drawn
-// by Pixels.h). Each tile has two buffers at most: a change is drawn into the one not shown,
-// and compared with the one shown; the second is freed once the compositor has given it back
-// and the tile has not changed for a while, so a tile that does not change holds one.
+// by Pixels.h). Each tile has two buffers at most: a change is drawn into the one not shown;
+// the second is freed once the compositor has given it back and the tile has not changed for a
+// while, so a tile that does not change holds one.
 //
 // Only what changed is posted: a paint that leaves the layout alone commits the tiles it
-// changed, each damaged where its pixels differ from the buffer shown, and not the window's
+// changed, each damaged where the ink before or after the paint meets it, and not the window's
 // own surface. That commit would make a compositor such as sway take every surface of the
 // window as changed and draw it all again, so it is made only when the layout, the colour or
 // the opacity changes, the tiles drawn for it synchronised so that all shows at once with it.
