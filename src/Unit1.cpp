@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include <charconv>
+
 #include <forms/Dialogs.h>
 #include <forms/SysUtils.h>
 #include <forms/System.h>
@@ -53,21 +55,36 @@ const TFormDesign<TForm1>& TForm1::Design() {
 }
 
 std::string TwoDigits(WORD Value) {
-  const std::string text = std::to_string(Value);
-  return text.size() == 1 ? "0" + text : text;
+  // Five digits at most, after room for the "0" a lone one gets.
+  char text[6] = {'0'};
+  char* const end = std::to_chars(text + 1, text + sizeof text, Value).ptr;
+  return std::string(end - text == 2 ? text : text + 1, end);
 }
 
+// Appended piece by piece, without the temporaries of a chain of +: the texts are made ten
+// times a second.
 std::string TimeText(TDateTime Now) {
   WORD hour, minute, second, millisecond;
   DecodeTime(Now, hour, minute, second, millisecond);
-  return TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second);
+  std::string text = TwoDigits(hour);
+  text += ':';
+  text += TwoDigits(minute);
+  text += ':';
+  text += TwoDigits(second);
+  return text;
 }
 
 std::string DateText(TDateTime Now) {
   WORD year, month, day;
   DecodeDate(Now, year, month, day);
-  return std::string(kWeekdays[DayOfWeek(Now) - 1]) + " " + TwoDigits(day) + "." + TwoDigits(month) + "." +
-         TwoDigits(YearOfCentury(year));
+  std::string text = kWeekdays[DayOfWeek(Now) - 1];
+  text += ' ';
+  text += TwoDigits(day);
+  text += '.';
+  text += TwoDigits(month);
+  text += '.';
+  text += TwoDigits(YearOfCentury(year));
+  return text;
 }
 
 void TForm1::FormCreate(TObject*) {

@@ -52,24 +52,35 @@ const std::uint8_t* CoverageRow(const Coverage& coverage, int x, int y, int row)
   return coverage.Data.get() + static_cast<std::ptrdiff_t>(row - y) * coverage.Width - x;
 }
 
+// Eight pixels of one value, in as few stores as the machine has.
+void FillEight(std::uint32_t* to, std::uint64_t pair) {
+  for (int i = 0; i < 8; i += 2) std::memcpy(to + i, &pair, sizeof pair);
+}
+
 // The coverage at (x, y) over pixels that all hold the mixer's own: every pixel of box (inside
-// the coverage) written, none read.
+// the coverage) written, none read. Eight pixels wholly outside or inside the glyph are filled
+// at once; only its edges are looked up one by one.
 void Stamp(const Pixels& to, int x, int y, const Coverage& coverage, const Mixer& mix, const TRect& box) {
-  const std::uint32_t under = mix.Over(0), colour = mix.Over(255);
-  for (int row = box.Top; row < box.Bottom(); ++row) {
+  const auto pair = [](std::uint32_t pixel) { return pixel * std::uint64_t{0x100000001}; };
+  const std::uint64_t outside = pair(mix.Over(0)), inside = pair(mix.Over(255));
+  // In locals: the compiler cannot know that the pixels written are not these.
+  const int left = box.Left, right = box.Right(), bottom = box.Bottom();
+  for (int row = box.Top; row < bottom; ++row) {
     const std::uint8_t* const cover = CoverageRow(coverage, x, y, row);
     std::uint32_t* const line = Row(to, row);
-    int col = box.Left;
-    for (; col + 8 <= box.Right(); col += 8) {
+    int col = left;
+    for (; col + 8 <= right; col += 8) {
       std::uint64_t eight = 0;
       std::memcpy(&eight, cover + col, sizeof eight);
-      if (eight == 0 || eight == ~std::uint64_t{0}) {
-        std::fill_n(line + col, 8, eight == 0 ? under : colour);
-        continue;
+      if (eight == 0) {
+        FillEight(line + col, outside);
+      } else if (eight == ~std::uint64_t{0}) {
+        FillEight(line + col, inside);
+      } else {
+        for (int i = col; i < col + 8; ++i) line[i] = mix.Over(cover[i]);
       }
-      for (int i = col; i < col + 8; ++i) line[i] = mix.Over(cover[i]);
     }
-    for (; col < box.Right(); ++col) line[col] = mix.Over(cover[col]);
+    for (; col < right; ++col) line[col] = mix.Over(cover[col]);
   }
 }
 

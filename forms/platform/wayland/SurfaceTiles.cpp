@@ -74,8 +74,14 @@ std::vector<TRect> Complement(const TRect& whole, const std::vector<TRect>& hole
 
 namespace {
 
-// Whether the rectangles (which may overlap) cover every pixel of rect.
-bool Covered(const TRect& rect, const std::vector<TRect>& by) { return rect.IsEmpty() || Complement(rect, by).empty(); }
+// Whether the rectangles (which may overlap) cover every pixel of rect. Mostly one of them holds
+// it whole, or none meets it: the complement is worked out only when neither is so.
+bool Covered(const TRect& rect, const std::vector<TRect>& by) {
+  if (rect.IsEmpty()) return true;
+  if (std::any_of(by.begin(), by.end(), [&](const TRect& r) { return Intersection(rect, r) == rect; })) return true;
+  if (std::none_of(by.begin(), by.end(), [&](const TRect& r) { return r.Intersects(rect); })) return false;
+  return Complement(rect, by).empty();
+}
 
 }  // namespace
 
