@@ -1,10 +1,10 @@
 #include "Unit1.h"
 
-#include <charconv>
-
 #include <forms/Dialogs.h>
 #include <forms/SysUtils.h>
 #include <forms/System.h>
+
+#include <charconv>
 
 #include "ClockFace.h"
 #include "Display.h"
@@ -28,29 +28,28 @@ WORD YearOfCentury(WORD year) { return year >= 2000 ? static_cast<WORD>(year - 2
 }  // namespace
 
 const TFormDesign<TForm1>& TForm1::Design() {
-  static const TFormDesign<TForm1> design(
-      "TForm1", resources::Unit1_dfm,
-      {{"Label1", &TForm1::Label1},
-       {"Timer1", &TForm1::Timer1},
-       {"Label2", &TForm1::Label2},
-       {"Timer2blender", &TForm1::Timer2blender},
-       {"Timer3blenderaus", &TForm1::Timer3blenderaus},
-       {"Label3", &TForm1::Label3},
-       {"Timer4", &TForm1::Timer4}},
-      {{"FormCreate", &TForm1::FormCreate},
-       {"FormShow", &TForm1::FormShow},
-       {"FormClick", &TForm1::FormClick},
-       {"FormDeactivate", &TForm1::FormDeactivate},
-       {"FormKeyDown", &TForm1::FormKeyDown},
-       {"FormKeyPress", &TForm1::FormKeyPress},
-       {"FormMouseMove", &TForm1::FormMouseMove},
-       {"Label1MouseMove", &TForm1::Label1MouseMove},
-       {"Label2MouseMove", &TForm1::Label2MouseMove},
-       {"Label3MouseMove", &TForm1::Label3MouseMove},
-       {"Timer1Timer", &TForm1::Timer1Timer},
-       {"Timer2blenderTimer", &TForm1::Timer2blenderTimer},
-       {"Timer3blenderausTimer", &TForm1::Timer3blenderausTimer},
-       {"Timer4Timer", &TForm1::Timer4Timer}});
+  static const TFormDesign<TForm1> design("TForm1", resources::Unit1_dfm,
+                                          {{"Label1", &TForm1::Label1},
+                                           {"Timer1", &TForm1::Timer1},
+                                           {"Label2", &TForm1::Label2},
+                                           {"Timer2blender", &TForm1::Timer2blender},
+                                           {"Timer3blenderaus", &TForm1::Timer3blenderaus},
+                                           {"Label3", &TForm1::Label3},
+                                           {"Timer4", &TForm1::Timer4}},
+                                          {{"FormCreate", &TForm1::FormCreate},
+                                           {"FormShow", &TForm1::FormShow},
+                                           {"FormClick", &TForm1::FormClick},
+                                           {"FormDeactivate", &TForm1::FormDeactivate},
+                                           {"FormKeyDown", &TForm1::FormKeyDown},
+                                           {"FormKeyPress", &TForm1::FormKeyPress},
+                                           {"FormMouseMove", &TForm1::FormMouseMove},
+                                           {"Label1MouseMove", &TForm1::Label1MouseMove},
+                                           {"Label2MouseMove", &TForm1::Label2MouseMove},
+                                           {"Label3MouseMove", &TForm1::Label3MouseMove},
+                                           {"Timer1Timer", &TForm1::Timer1Timer},
+                                           {"Timer2blenderTimer", &TForm1::Timer2blenderTimer},
+                                           {"Timer3blenderausTimer", &TForm1::Timer3blenderausTimer},
+                                           {"Timer4Timer", &TForm1::Timer4Timer}});
   return design;
 }
 
@@ -125,6 +124,11 @@ void TForm1::Label3MouseMove(TObject*, TShiftState, int X, int Y) {
 
 void TForm1::Timer1Timer(TObject*) {
   const TDateTime now = Now();
+  // The texts are those of a whole second: nine ticks in ten would make and assign the same
+  // texts again, to no effect.
+  const std::int64_t second = now.Milliseconds / 1000;
+  if (second == shownSecond_) return;
+  shownSecond_ = second;
   Label1->SetCaption(TimeText(now));
   Label2->SetCaption(DateText(now));
   if (SecondMonitor()) {

@@ -5,6 +5,7 @@
 #include <forms/Forms.h>
 #include <forms/SysUtils.h>
 
+#include <cstdint>
 #include <string>
 
 class TForm1 : public forms::TForm {
@@ -12,13 +13,13 @@ class TForm1 : public forms::TForm {
   using TForm::TForm;
   static const forms::TFormDesign<TForm1>& Design();
 
-  forms::TLabel* Label1 = nullptr;  // time
-  forms::TTimer* Timer1 = nullptr;  // clock text
-  forms::TLabel* Label2 = nullptr;  // date
+  forms::TLabel* Label1 = nullptr;            // time
+  forms::TTimer* Timer1 = nullptr;            // clock text
+  forms::TLabel* Label2 = nullptr;            // date
   forms::TTimer* Timer2blender = nullptr;     // fade-in
   forms::TTimer* Timer3blenderaus = nullptr;  // fade-out
-  forms::TLabel* Label3 = nullptr;  // brand
-  forms::TTimer* Timer4 = nullptr;  // relocation
+  forms::TLabel* Label3 = nullptr;            // brand
+  forms::TTimer* Timer4 = nullptr;            // relocation
 
   void FormCreate(forms::TObject* Sender);
   void FormShow(forms::TObject* Sender);
@@ -34,6 +35,9 @@ class TForm1 : public forms::TForm {
   void Timer2blenderTimer(forms::TObject* Sender);
   void Timer3blenderausTimer(forms::TObject* Sender);
   void Timer4Timer(forms::TObject* Sender);
+
+ private:
+  std::int64_t shownSecond_ = -1;  // of the local time the texts show
 };
 
 extern TForm1* Form1;

@@ -1,8 +1,7 @@
 // The time and date texts: their format, the weekday names, the year, the labels sizing to
 // them, Form2 showing the same, and the texts following the wall clock.
-#include <gtest/gtest.h>
-
 #include <forms/Forms.h>
+#include <gtest/gtest.h>
 
 #include "ProgramChecks.h"
 #include "SimRun.h"
@@ -15,8 +14,9 @@ using namespace velumo_test;
 namespace {
 
 TEST(program, TwoDigitsPadsASingleDigitAndCutsNothing) {
-  const std::vector<std::pair<forms::WORD, std::string>> cases = {
-      {0, "00"}, {7, "07"}, {9, "09"}, {10, "10"}, {59, "59"}, {99, "99"}, {100, "100"}, {999, "999"}, {65535, "65535"}};
+  const std::vector<std::pair<forms::WORD, std::string>> cases = {{0, "00"},    {7, "07"},    {9, "09"},
+                                                                  {10, "10"},   {59, "59"},   {99, "99"},
+                                                                  {100, "100"}, {999, "999"}, {65535, "65535"}};
   for (const auto& [value, text] : cases) EXPECT_EQ(TwoDigits(value), text) << value;
 }
 
@@ -54,7 +54,8 @@ TEST_P(ClockText, ShowsTheMomentOnBothWindows) {
   EXPECT_TRUE(checked);
 }
 
-INSTANTIATE_TEST_SUITE_P(program, ClockText,
+INSTANTIATE_TEST_SUITE_P(
+    program, ClockText,
     testing::Values(ClockCase{"Monday", 2009, 1, 5, 9, 3, 7, 0, "09:03:07", "Mo 05.01.09"},
                     ClockCase{"Sunday", 2009, 1, 4, 12, 0, 0, 0, "12:00:00", "So 04.01.09"},
                     ClockCase{"Tuesday", 2009, 1, 6, 13, 45, 30, 0, "13:45:30", "Di 06.01.09"},
@@ -114,6 +115,16 @@ TEST_P(ClockJump, ShowsOnTheNextTick) {
     if (line.T <= 1093.75) date = line.Get("caption");
   }
   EXPECT_EQ(date, c.Date);
+}
+
+// A jump of exactly a day between two ticks of one second changes the date text alone: the
+// texts are made anew for another day's second too.
+TEST(program, ClockJumpOfADayWithinASecondShowsTheNewDate) {
+  const auto lines = RunTrace({"--at", "1150:jump-clock 86400", "--run", "1300"});
+  const auto label2 = Where(lines, [](const TraceLine& l) { return l.Is("label", "label", "Label2") && l.T > 1150; });
+  ASSERT_FALSE(label2.empty());
+  EXPECT_EQ(label2.front().T, 1203.125);
+  EXPECT_EQ(label2.front().Get("caption"), "Di 06.01.09");
 }
 
 INSTANTIATE_TEST_SUITE_P(program, ClockJump,

@@ -53,7 +53,7 @@ std::vector<TRect> Complement(const TRect& whole, const std::vector<TRect>& hole
   std::sort(edges.begin(), edges.end());
   edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
   std::vector<TRect> pieces;
-  std::vector<Gap> above;        // the band above's gaps
+  std::vector<Gap> above;         // the band above's gaps
   std::vector<std::size_t> open;  // and the pieces they grew, in the same order
   for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
     const int top = edges[i], bottom = edges[i + 1];
