@@ -214,6 +214,8 @@ TextExtent WaylandFonts::Measure(FontId font, std::string_view text) {
   if (!face) return {};
   // The glyphs' advances give every prefix's width too.
   TextExtent extent{0, face->Ascent + face->Descent, {}, {}};
+  extent.Ends.reserve(text.size());
+  extent.InkStarts.reserve(text.size());
   for (const char c : text) {
     const Glyph& glyph = GlyphOf(*face, static_cast<unsigned char>(c));
     extent.InkStarts.push_back(extent.Width + (glyph.Ink.IsEmpty() ? 0 : glyph.Ink.Left));
