@@ -37,10 +37,10 @@ class OnNestedDesk(clock_cases.ClockOnDesk):
     def open_desk(cls):
         return cls.DESK(cls.SHOTS).__enter__()
 
-    def start(self):
-        """Starts the clock with the pointer resting at PARK; returns its process once each
+    def start(self, park=PARK):
+        """Starts the clock with the pointer resting at park; returns its process once each
         output shows its teal."""
-        self.desk.move(*PARK)
+        self.desk.move(*park)
         proc = self.PROGRAM.start(self.desk)
         self.addCleanup(self.desk.end, proc)
         self.desk.wait_for(lambda: proc.poll() is not None or all(screen.teal_level(f) > 10
@@ -67,12 +67,16 @@ class OnNestedDesk(clock_cases.ClockOnDesk):
         return log
 
     def test_covers_both_outputs_and_shows_the_time(self):
-        proc = self.start()
-        self.wait_covered()
-        time.sleep(0.3)  # the swap from the brand text to the clock follows the fade-in's last step
-        self.assert_shows_now(self.desk.grab_all, "clock")
-        self.desk.key("Shift_L")
-        self.wait_exit(proc, 4, "Velumo to end after Shift")
+        # Where the pointer rests matters: Weston puts a full-screen window for a moment on the
+        # pointer's output at its first commit after it maps.
+        for output, (x, y, _, _) in enumerate(self.desk.monitor_rects()):
+            with self.subTest(f"the pointer over output {output}"):
+                proc = self.start((x + PARK[0], y + PARK[1]))
+                self.wait_covered()
+                time.sleep(0.3)  # the swap from the brand text to the clock follows the fade-in's last step
+                self.assert_shows_now(self.desk.grab_all, "clock")
+                self.desk.key("Shift_L")
+                self.wait_exit(proc, 4, "Velumo to end after Shift")
 
     def wait_for_later_window(self, proc, log):
         """Both desks give the window opened later the keyboard; the clock then takes it back and

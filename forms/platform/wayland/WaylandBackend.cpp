@@ -1,5 +1,11 @@
 #include "WaylandBackend.h"
 
+#include <DoubleClicks.h>
+#include <ExecutablePath.h>
+#include <FdWaiter.h>
+#include <LocalClock.h>
+#include <MonitorIds.h>
+#include <TickTimers.h>
 #include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -14,13 +20,6 @@
 #include <ctime>
 #include <map>
 #include <utility>
-
-#include <DoubleClicks.h>
-#include <ExecutablePath.h>
-#include <FdWaiter.h>
-#include <LocalClock.h>
-#include <MonitorIds.h>
-#include <TickTimers.h>
 
 #include "BoundedRoundtrip.h"
 #include "KeyboardKeeper.h"
@@ -123,8 +122,8 @@ struct WaylandBackend::State final : WaylandInput::Events {
   // it, a lock screen above all, and asking for it again could take it from the lock screen
   // (sway 1.10 gives it back to the clock while swaylock locks).
   bool keyboardAskedBack = false;
-  bool sessionLocks = false;  // the desk has ext-session-lock-v1 (ShellSurface.h)
-  bool unseen = false;        // a window was never seen: it has given way
+  bool sessionLocks = false;      // the desk has ext-session-lock-v1 (ShellSurface.h)
+  bool unseen = false;            // a window was never seen: it has given way
   WindowId pointerTakenFrom = 0;  // the window the pointer left from inside, in this dispatch
   // When to take the pointer anew, for its place on a window that has come to its place since
   // the compositor last said where it was.
@@ -348,6 +347,7 @@ struct WaylandBackend::State final : WaylandInput::Events {
       if (done()) break;
       // While the socket is full, the paints wait for it to drain: their requests would
       // only pile up behind it.
+      LetGoWhenShown();
       if (!blocked) Update();
       if (sent) Flush();
       // Events queued since the dispatch (none, unless a handler read the socket) are
@@ -369,18 +369,43 @@ struct WaylandBackend::State final : WaylandInput::Events {
     }
   }
 
+  // The window under the pointer commits last (WaylandWindow::Held).
   void Update() {
+    const WindowId last = input ? IdOf(input->PointerSurface()) : 0;
     for (auto& [id, w] : windows) {
-      if (!w.Visible) continue;
-      const WindowId window = id;
-      sent = w.Native->Update([this, window](Canvas& canvas, const TRect& area) {
-        if (events) events->Paint(window, canvas, area);
-      }) || sent;
+      if (id != last) Update(id, w);
     }
+    if (Window* w = Find(last)) Update(last, *w);
     if (box) sent = box->Update() || sent;
     // The fonts the paints needed are open: fontconfig's lists go, and with them the heap
     // goes back to the system. Fonts are opened at the first paints, then seldom.
     if (fonts.ForgetLookups()) malloc_trim(0);
+  }
+  void Update(WindowId id, Window& w) {
+    if (!w.Visible) return;
+    sent = w.Native->Update([this, id](Canvas& canvas, const TRect& area) {
+      if (events) events->Paint(id, canvas, area);
+    }) || sent;
+  }
+
+  // The toplevels held after their map go together, once each has been shown.
+  void LetGoWhenShown() {
+    std::optional<Micros> now;
+    for (const auto& [id, w] : windows) {
+      if (!w.Native->Held()) continue;
+      if (!now) now = MonotonicMicros();
+      if (!w.Native->MayGo(*now)) return;
+    }
+    if (!now) return;
+    for (auto& [id, w] : windows) w.Native->LetGo();
+  }
+  // When the last of them may go, shown or not.
+  std::optional<Micros> HeldUntil() const {
+    std::optional<Micros> due;
+    for (const auto& [id, w] : windows) {
+      if (w.Native->Held() && (!due || w.Native->HeldUntil() > *due)) due = w.Native->HeldUntil();
+    }
+    return due;
   }
 
   void Flush() {
@@ -397,7 +422,8 @@ struct WaylandBackend::State final : WaylandInput::Events {
   int TimeoutMs() const {
     std::optional<Micros> next = timers.NextFire();
     if (next) *next += start;
-    for (const auto& due : {input ? input->NextRepeat() : std::nullopt, keeper.Due(), renewPointerAt, SeenDue()}) {
+    for (const auto& due :
+         {input ? input->NextRepeat() : std::nullopt, keeper.Due(), renewPointerAt, SeenDue(), HeldUntil()}) {
       if (due && (!next || *due < *next)) next = due;
     }
     if (!next) return -1;
@@ -420,7 +446,7 @@ struct WaylandBackend::State final : WaylandInput::Events {
 };
 
 void WaylandBackend::State::Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
-                                    uint32_t version) {
+                                   uint32_t version) {
   auto* s = static_cast<State*>(data);
   const auto bind = [&](const wl_interface* type, uint32_t highest) {
     return wl_registry_bind(registry, name, type, std::min(version, highest));
@@ -467,8 +493,8 @@ WaylandBackend::WaylandBackend() : state_(std::make_unique<State>()) {
   wl_registry_add_listener(s.registry, &listener, &s);
   // The globals first, then what they tell of themselves: every output's place and size is
   // known before the program asks for the monitors.
-  const auto silent = "the Wayland compositor at " + socket + " did not answer within " +
-                      std::to_string(kAnswerMs / 1000) + " s";
+  const auto silent =
+      "the Wayland compositor at " + socket + " did not answer within " + std::to_string(kAnswerMs / 1000) + " s";
   if (!RoundtripWithin(s.display, kAnswerMs)) {
     problem_ = silent;
     return;
@@ -518,7 +544,6 @@ WaylandBackend::~WaylandBackend() {
   wl_display_flush(s.display);
   wl_display_disconnect(s.display);
 }
-
 
 void WaylandBackend::SetEventSink(PlatformEvents* sink) { state_->events = sink; }
 

@@ -108,6 +108,13 @@ void WaylandWindow::Show(wl_output* output, int scale) {
   scale_ = scale;
   shell_ = std::make_unique<ShellSurface>(makers_.Shell, ShellSurface::Kind::Cover, output, bounds_.Width,
                                           bounds_.Height, caption_);
+  held_ = shell_->HasTitle();
+  holdEnds_ = MonotonicMicros() + kPlacing;
+}
+
+void WaylandWindow::LetGo() {
+  if (!std::exchange(held_, false)) return;
+  commitSoon_ = true;
 }
 
 void WaylandWindow::Hide() {
@@ -128,6 +135,9 @@ void WaylandWindow::FreeSurfaces() {
   dirty_.clear();
   mapped_ = false;
   placedAt_.reset();
+  if (mapFrame_) wl_callback_destroy(mapFrame_);
+  mapFrame_ = nullptr;
+  held_ = mapCommitted_ = shownOnce_ = false;
 }
 
 void WaylandWindow::SetBounds(const TRect& bounds) {
@@ -182,6 +192,15 @@ void WaylandWindow::Map() {
   SizeSurface();
   wl_surface_attach(surface, clear_->Buffer(), 0, 0);
   wl_surface_damage_buffer(surface, 0, 0, 1, 1);
+  if (held_) {
+    static const wl_callback_listener shown{[](void* data, wl_callback*, uint32_t) {
+      auto* self = static_cast<WaylandWindow*>(data);
+      wl_callback_destroy(std::exchange(self->mapFrame_, nullptr));
+      self->shownOnce_ = true;
+    }};
+    mapFrame_ = wl_surface_frame(surface);
+    wl_callback_add_listener(mapFrame_, &shown, this);
+  }
   mapped_ = true;
   placedAt_ = MonotonicMicros() + (shell_->HasTitle() ? kPlacing : 0);
   newBackground_ = true;
@@ -201,6 +220,7 @@ bool WaylandWindow::Update(const PaintFn& paint) {
     layout = true;
   }
   if (!mapped_) return layout;
+  if (held_ && mapCommitted_) return false;
   if (!layout && !newBackground_ && !resized_ && dirty_.empty()) return false;
 
   std::vector<std::unique_ptr<Piece>> oldPieces;
@@ -252,6 +272,7 @@ bool WaylandWindow::Update(const PaintFn& paint) {
     }
   }
   wl_surface_commit(shell_->Surface());
+  mapCommitted_ = true;
   // What the commit replaced goes only now: a sub-surface is taken off the screen at once.
   retired_.clear();
   tilesAdded_ = false;

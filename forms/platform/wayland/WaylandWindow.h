@@ -23,8 +23,8 @@
 
 #include <forms/Platform.h>
 
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -84,6 +84,16 @@ class WaylandWindow {
   // The window's surface is committed at the next update, to show what a sub-surface of
   // someone else's (a message box) asked of it.
   void CommitSoon() { commitSoon_ = true; }
+  // Weston places a full-screen toplevel anew at its first commit after the one that maps it:
+  // for a moment on the output under the pointer, where it lowers the full-screen windows, and
+  // with them another of the clock's, under the panel. So a toplevel commits nothing after its
+  // map until it is let go, once every window has been shown, and the window under the pointer
+  // commits last (WaylandBackend).
+  bool Held() const { return held_; }
+  // Whether the compositor has drawn the window since it mapped, or has had long enough to.
+  bool MayGo(std::int64_t now) const { return shownOnce_ || now >= holdEnds_; }
+  std::int64_t HeldUntil() const { return holdEnds_; }
+  void LetGo();
 
   // Paints what is due and commits it; true when it sent anything.
   bool Update(const PaintFn& paint);
@@ -133,7 +143,12 @@ class WaylandWindow {
   std::vector<TRect> dirty_;
   bool mapped_ = false;
   std::optional<std::int64_t> placedAt_;
-  bool newBackground_ = false;  // the colour or alpha changed: new pixel, every tile drawn again
+  bool held_ = false;
+  bool mapCommitted_ = false;
+  bool shownOnce_ = false;
+  std::int64_t holdEnds_ = 0;
+  wl_callback* mapFrame_ = nullptr;  // done once the compositor drew the map
+  bool newBackground_ = false;       // the colour or alpha changed: new pixel, every tile drawn again
   bool resized_ = false;
   bool commitSoon_ = false;
 };
