@@ -1,11 +1,5 @@
 #include "WaylandBackend.h"
 
-#include <DoubleClicks.h>
-#include <ExecutablePath.h>
-#include <FdWaiter.h>
-#include <LocalClock.h>
-#include <MonitorIds.h>
-#include <TickTimers.h>
 #include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -20,6 +14,13 @@
 #include <ctime>
 #include <map>
 #include <utility>
+
+#include <DoubleClicks.h>
+#include <ExecutablePath.h>
+#include <FdWaiter.h>
+#include <LocalClock.h>
+#include <MonitorIds.h>
+#include <TickTimers.h>
 
 #include "BoundedRoundtrip.h"
 #include "KeyboardKeeper.h"
@@ -122,8 +123,8 @@ struct WaylandBackend::State final : WaylandInput::Events {
   // it, a lock screen above all, and asking for it again could take it from the lock screen
   // (sway 1.10 gives it back to the clock while swaylock locks).
   bool keyboardAskedBack = false;
-  bool sessionLocks = false;      // the desk has ext-session-lock-v1 (ShellSurface.h)
-  bool unseen = false;            // a window was never seen: it has given way
+  bool sessionLocks = false;  // the desk has ext-session-lock-v1 (ShellSurface.h)
+  bool unseen = false;        // a window was never seen: it has given way
   WindowId pointerTakenFrom = 0;  // the window the pointer left from inside, in this dispatch
   // When to take the pointer anew, for its place on a window that has come to its place since
   // the compositor last said where it was.
@@ -345,9 +346,9 @@ struct WaylandBackend::State final : WaylandInput::Events {
       if (done()) break;
       if (input) input->Repeat(MonotonicMicros());
       if (done()) break;
+      LetGoWhenShown();
       // While the socket is full, the paints wait for it to drain: their requests would
       // only pile up behind it.
-      LetGoWhenShown();
       if (!blocked) Update();
       if (sent) Flush();
       // Events queued since the dispatch (none, unless a handler read the socket) are
@@ -446,7 +447,7 @@ struct WaylandBackend::State final : WaylandInput::Events {
 };
 
 void WaylandBackend::State::Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
-                                   uint32_t version) {
+                                    uint32_t version) {
   auto* s = static_cast<State*>(data);
   const auto bind = [&](const wl_interface* type, uint32_t highest) {
     return wl_registry_bind(registry, name, type, std::min(version, highest));
@@ -493,8 +494,8 @@ WaylandBackend::WaylandBackend() : state_(std::make_unique<State>()) {
   wl_registry_add_listener(s.registry, &listener, &s);
   // The globals first, then what they tell of themselves: every output's place and size is
   // known before the program asks for the monitors.
-  const auto silent =
-      "the Wayland compositor at " + socket + " did not answer within " + std::to_string(kAnswerMs / 1000) + " s";
+  const auto silent = "the Wayland compositor at " + socket + " did not answer within " +
+                      std::to_string(kAnswerMs / 1000) + " s";
   if (!RoundtripWithin(s.display, kAnswerMs)) {
     problem_ = silent;
     return;
@@ -544,6 +545,7 @@ WaylandBackend::~WaylandBackend() {
   wl_display_flush(s.display);
   wl_display_disconnect(s.display);
 }
+
 
 void WaylandBackend::SetEventSink(PlatformEvents* sink) { state_->events = sink; }
 

@@ -23,8 +23,8 @@
 
 #include <forms/Platform.h>
 
-#include <cstdint>
 #include <functional>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
