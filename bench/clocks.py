@@ -713,7 +713,7 @@ def report_watchers(watchers, seconds):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--seconds", type=int, default=20, help="steady state measured per clock")
-    parser.add_argument("--rounds", type=int, default=3, help="runs of the clocks measured together")
+    parser.add_argument("--rounds", type=int, default=5, help="runs of the clocks measured together")
     # Xft clients upload each glyph to the server the first time they draw it: after 11 s
     # every digit has been shown once, and what follows is the steady state.
     parser.add_argument("--warmup", type=float, default=11.0, help="seconds after the first map before measuring")

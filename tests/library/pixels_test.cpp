@@ -106,25 +106,40 @@ TEST(Pixels, APainterEndsWithThePictureOfItsStepsDoneInOrder) {
   glyph.Height = 9;
   glyph.Data = std::make_unique<std::uint8_t[]>(13 * 9);
   for (int i = 0; i < 13 * 9; ++i) glyph.Data[static_cast<std::size_t>(i)] = i % 5 == 0 ? 0 : i % 3 ? 255 : 37 * i;
+  const auto moved = [](TRect r, int dx, int dy) { return TRect{r.Left + dx, r.Top + dy, r.Width, r.Height}; };
+  const auto paint = [&](const std::vector<Step>& steps, Picture& to, int dx, int dy, Stamps* stamps) {
+    Painter painter(to.View, stamps);
+    for (const Step& s : steps) {
+      if (s.Glyph) {
+        painter.Mix(s.Rect.Left + dx, s.Rect.Top + dy, glyph, s.Pixel, moved(s.Clip, dx, dy));
+      } else {
+        painter.Fill(moved(s.Rect, dx, dy), s.Pixel);
+      }
+    }
+  };
+  const auto step = [&](const std::vector<Step>& steps, Picture& to, int dx, int dy) {
+    for (const Step& s : steps) {
+      if (s.Glyph) {
+        Mix(to.View, s.Rect.Left + dx, s.Rect.Top + dy, glyph, s.Pixel, moved(s.Clip, dx, dy));
+      } else {
+        Fill(to.View, Intersection(moved(s.Rect, dx, dy), {0, 0, to.View.Width, to.View.Height}), s.Pixel);
+      }
+    }
+  };
   for (const auto& c : cases) {
     Picture painted(40, 30, 0x11223344), stepped(40, 30, 0x11223344);
-    {
-      Painter painter(painted.View);
-      for (const Step& s : c.Steps) {
-        if (s.Glyph) {
-          painter.Mix(s.Rect.Left, s.Rect.Top, glyph, s.Pixel, s.Clip);
-        } else {
-          painter.Fill(s.Rect, s.Pixel);
-        }
-      }
-    }
-    for (const Step& s : c.Steps) {
-      if (s.Glyph) {
-        Mix(stepped.View, s.Rect.Left, s.Rect.Top, glyph, s.Pixel, s.Clip);
-      } else {
-        Fill(stepped.View, Intersection(s.Rect, {0, 0, 40, 30}), s.Pixel);
-      }
-    }
+    paint(c.Steps, painted, 0, 0, nullptr);
+    step(c.Steps, stepped, 0, 0);
     EXPECT_TRUE(painted.Memory == stepped.Memory) << c.Name;
+
+    // The same paint into two pictures of one update, moved in the second (of another width),
+    // whose glyphs are copied from the first where they were left whole there.
+    Stamps stamps;
+    Picture first(40, 30, 0x11223344), second(47, 33, 0x11223344), secondStepped(47, 33, 0x11223344);
+    paint(c.Steps, first, 0, 0, &stamps);
+    paint(c.Steps, second, 5, 2, &stamps);
+    step(c.Steps, secondStepped, 5, 2);
+    EXPECT_TRUE(first.Memory == stepped.Memory) << c.Name;
+    EXPECT_TRUE(second.Memory == secondStepped.Memory) << c.Name << ", copied";
   }
 }

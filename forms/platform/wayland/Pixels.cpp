@@ -84,6 +84,14 @@ void Stamp(const Pixels& to, int x, int y, const Coverage& coverage, const Mixer
   }
 }
 
+// A box of one picture into one of the same size in another.
+void CopyBox(const Pixels& from, const TRect& box, const Pixels& to, const TRect& into) {
+  const auto bytes = static_cast<std::size_t>(box.Width) * 4;
+  for (int y = 0; y < box.Height; ++y) {
+    std::memcpy(Row(to, into.Top + y) + into.Left, Row(from, box.Top + y) + box.Left, bytes);
+  }
+}
+
 TRect InPicture(const Pixels& p, const TRect& rect) { return Intersection(rect, {0, 0, p.Width, p.Height}); }
 
 bool Inside(const TRect& inner, const TRect& outer) { return Intersection(inner, outer) == inner; }
@@ -132,6 +140,24 @@ void Mix(const Pixels& to, int x, int y, const Coverage& coverage, std::uint32_t
   }
 }
 
+void Stamps::Forget(const Pixels& picture) {
+  std::erase_if(stamps_, [&](const Stamp& s) { return s.In.Data == picture.Data; });
+}
+
+const Stamps::Stamp* Stamps::Find(const Key& key) const {
+  const auto it = std::find_if(stamps_.begin(), stamps_.end(), [&](const Stamp& s) { return s.Of == key; });
+  return it == stamps_.end() ? nullptr : &*it;
+}
+
+Painter::Painter(const Pixels& to, Stamps* stamps) : to_(to), stamps_(stamps) {
+  if (stamps_) stamps_->Forget(to_);
+}
+
+Painter::~Painter() {
+  Settle();
+  for (const Stamps::Stamp& kept : kept_) stamps_->Add(kept);
+}
+
 void Painter::Fill(const TRect& rect, std::uint32_t pixel) {
   const TRect r = InPicture(to_, rect);
   if (r.IsEmpty()) return;
@@ -145,12 +171,24 @@ void Painter::Mix(int x, int y, const Coverage& coverage, std::uint32_t colour, 
   const TRect box = InPicture(to_, Intersection({x, y, coverage.Width, coverage.Height}, clip));
   if (box.IsEmpty()) return;
   if (!owed_.IsEmpty() && Inside(box, owed_) && !MeetsGlyph(box)) {
-    Stamp(to_, x, y, coverage, Mixer(owedPixel_, colour), box);
+    const Stamps::Key key{&coverage, colour, owedPixel_, {box.Left - x, box.Top - y, box.Width, box.Height}};
+    if (const Stamps::Stamp* seen = stamps_ ? stamps_->Find(key) : nullptr) {
+      CopyBox(seen->In, seen->Box, to_, box);
+    } else {
+      Stamp(to_, x, y, coverage, Mixer(owedPixel_, colour), box);
+    }
     stamped_.push_back(box);
+    if (stamps_) kept_.push_back({key, to_, box});
     return;
   }
   Settle();
+  Overwrite(box, kept_.size());
   forms::Mix(to_, x, y, coverage, colour, clip);
+}
+
+void Painter::Overwrite(const TRect& rect, std::size_t before) {
+  const auto end = kept_.begin() + static_cast<std::ptrdiff_t>(before);
+  kept_.erase(std::remove_if(kept_.begin(), end, [&](const Stamps::Stamp& s) { return s.Box.Intersects(rect); }), end);
 }
 
 bool Painter::MeetsGlyph(const TRect& rect) const {
@@ -159,6 +197,7 @@ bool Painter::MeetsGlyph(const TRect& rect) const {
 
 // Row by row, around the boxes, which are apart and inside the fill.
 void Painter::Settle() {
+  Overwrite(owed_, batch_);
   std::sort(stamped_.begin(), stamped_.end(), [](const TRect& a, const TRect& b) { return a.Left < b.Left; });
   for (int row = owed_.Top; row < owed_.Bottom(); ++row) {
     std::uint32_t* const line = Row(to_, row);
@@ -172,6 +211,7 @@ void Painter::Settle() {
   }
   owed_ = {};
   stamped_.clear();
+  batch_ = kept_.size();
 }
 
 }  // namespace forms

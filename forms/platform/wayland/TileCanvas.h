@@ -33,10 +33,12 @@ class InkCanvas final : public Canvas {
 
 // Draws in client coordinates, at the window's opacity, into a picture whose top left corner is
 // at (left, top), only inside `area`. The picture holds the whole paint once the canvas is gone.
+// With stamps, glyphs drawn the same way in another picture of the same update are copied.
 class PixelCanvas final : public Canvas {
  public:
-  PixelCanvas(WaylandFonts& fonts, const Pixels& picture, int left, int top, const TRect& area, BYTE alpha)
-      : fonts_(fonts), painter_(picture), left_(left), top_(top), area_(area), alpha_(alpha) {}
+  PixelCanvas(WaylandFonts& fonts, const Pixels& picture, int left, int top, const TRect& area, BYTE alpha,
+              Stamps* stamps = nullptr)
+      : fonts_(fonts), painter_(picture, stamps), left_(left), top_(top), area_(area), alpha_(alpha) {}
   void FillRect(const TRect& rect, TColor color) override;
   void DrawString(FontId font, int x, int y, std::string_view text, TColor color, const TRect& clip) override;
 

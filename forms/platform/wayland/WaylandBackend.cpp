@@ -110,6 +110,7 @@ struct WaylandBackend::State final : WaylandInput::Events {
   std::unique_ptr<WaylandOutputs> outputs = std::make_unique<WaylandOutputs>();
   std::unique_ptr<WaylandInput> input;
   WaylandFonts fonts;
+  Stamps stamps;  // of the update under way
 
   PlatformEvents* events = nullptr;
   bool quit = false;
@@ -377,6 +378,7 @@ struct WaylandBackend::State final : WaylandInput::Events {
       if (id != last) Update(id, w);
     }
     if (Window* w = Find(last)) Update(last, *w);
+    stamps.Clear();
     if (box) sent = box->Update() || sent;
     // The fonts the paints needed are open: fontconfig's lists go, and with them the heap
     // goes back to the system. Fonts are opened at the first paints, then seldom.
@@ -553,7 +555,7 @@ WindowId WaylandBackend::OpenWindow(const WindowParams& params) {
   State& s = *state_;
   const WindowId id = s.nextWindow++;
   Window& w = s.windows[id];
-  w.Native = std::make_unique<WaylandWindow>(s.Makers(), s.fonts, params);
+  w.Native = std::make_unique<WaylandWindow>(s.Makers(), s.fonts, s.stamps, params);
   s.ShowOn(w, s.outputs->For(params.Bounds));
   s.sent = true;
   return id;

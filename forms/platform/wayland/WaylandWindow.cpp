@@ -90,9 +90,11 @@ struct WaylandWindow::TileSurface {
   }
 };
 
-WaylandWindow::WaylandWindow(const SurfaceMakers& makers, WaylandFonts& fonts, const WindowParams& params)
+WaylandWindow::WaylandWindow(const SurfaceMakers& makers, WaylandFonts& fonts, Stamps& stamps,
+                             const WindowParams& params)
     : makers_(makers),
       fonts_(fonts),
+      stamps_(stamps),
       caption_(params.Caption),
       bounds_(params.Bounds),
       color_(params.Color),
@@ -377,7 +379,7 @@ bool WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint) {
   std::vector<TRect> changed;
   for (const TRect& part : parts) {
     {
-      PixelCanvas canvas(fonts_, back->Picture(), rect.Left, rect.Top, part, Alpha());
+      PixelCanvas canvas(fonts_, back->Picture(), rect.Left, rect.Top, part, Alpha(), &stamps_);
       paint(canvas, part);
     }
     if (!tile.ShownInk) {

@@ -55,7 +55,8 @@ class WaylandWindow {
  public:
   using PaintFn = std::function<void(Canvas& canvas, const TRect& area)>;
 
-  WaylandWindow(const SurfaceMakers& makers, WaylandFonts& fonts, const WindowParams& params);
+  // The stamps are those of the update of every window under way (Stamps).
+  WaylandWindow(const SurfaceMakers& makers, WaylandFonts& fonts, Stamps& stamps, const WindowParams& params);
   ~WaylandWindow();
   WaylandWindow(const WaylandWindow&) = delete;
   WaylandWindow& operator=(const WaylandWindow&) = delete;
@@ -123,6 +124,7 @@ class WaylandWindow {
 
   SurfaceMakers makers_;
   WaylandFonts& fonts_;
+  Stamps& stamps_;
   std::string caption_;
   TRect bounds_;
   TColor color_;
