@@ -111,10 +111,7 @@ void Fill(const Pixels& to, const TRect& rect, std::uint32_t pixel) {
   for (int y = rect.Top; y < rect.Bottom(); ++y) std::fill_n(Row(to, y) + rect.Left, rect.Width, pixel);
 }
 
-void Copy(const Pixels& from, const Pixels& to, const TRect& rect) {
-  const auto bytes = static_cast<std::size_t>(rect.Width) * 4;
-  for (int y = rect.Top; y < rect.Bottom(); ++y) std::memcpy(Row(to, y) + rect.Left, Row(from, y) + rect.Left, bytes);
-}
+void Copy(const Pixels& from, const Pixels& to, const TRect& rect) { CopyBox(from, rect, to, rect); }
 
 void Mix(const Pixels& to, int x, int y, const Coverage& coverage, std::uint32_t colour, const TRect& clip) {
   const TRect r = InPicture(to, Intersection({x, y, coverage.Width, coverage.Height}, clip));
