@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <utility>
 
 #include "OutputScale.h"
 
@@ -43,7 +44,7 @@ const wl_keyboard_listener WaylandInput::kKeyboardListener{Keymap,   KeyboardEnt
                                                            KeyEvent, Modifiers,     RepeatInfo};
 
 WaylandInput::WaylandInput(wl_seat* seat, wl_compositor* compositor, wl_shm* shm, Events& events)
-    : seat_(seat), compositor_(compositor), shm_(shm), events_(events), xkb_(xkb_context_new(XKB_CONTEXT_NO_FLAGS)) {
+    : seat_(seat), compositor_(compositor), shm_(shm), events_(events) {
   wl_seat_add_listener(seat_, &kSeatListener, this);
 }
 
@@ -52,8 +53,7 @@ WaylandInput::~WaylandInput() {
   if (theme_) wl_cursor_theme_destroy(theme_);
   if (pointer_) wl_pointer_release(pointer_);
   if (keyboard_) wl_keyboard_release(keyboard_);
-  if (state_) xkb_state_unref(state_);
-  if (keymap_) xkb_keymap_unref(keymap_);
+  ForgetKeymap();
   if (xkb_) xkb_context_unref(xkb_);
   wl_seat_release(seat_);
 }
@@ -124,12 +124,14 @@ void WaylandInput::ShowPointer(bool arrow) {
                         static_cast<int32_t>(image->hotspot_y) / scale);
 }
 
-TShiftState WaylandInput::PointerShift() const {
+TShiftState WaylandInput::PointerShift() {
   unsigned bits = buttons_;
-  if (state_) {
-    if (xkb_state_mod_name_is_active(state_, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0) bits |= static_cast<unsigned>(ssShift);
-    if (xkb_state_mod_name_is_active(state_, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0) bits |= static_cast<unsigned>(ssCtrl);
-    if (xkb_state_mod_name_is_active(state_, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0) bits |= static_cast<unsigned>(ssAlt);
+  // With no modifier in effect there is none to name.
+  xkb_state* state = (mods_.Depressed | mods_.Latched | mods_.Locked) != 0 ? KeyState() : nullptr;
+  if (state) {
+    if (xkb_state_mod_name_is_active(state, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0) bits |= static_cast<unsigned>(ssShift);
+    if (xkb_state_mod_name_is_active(state, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0) bits |= static_cast<unsigned>(ssCtrl);
+    if (xkb_state_mod_name_is_active(state, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0) bits |= static_cast<unsigned>(ssAlt);
   }
   return TShiftState::FromBits(bits);
 }
@@ -183,19 +185,36 @@ void WaylandInput::ButtonEvent(void* data, wl_pointer*, uint32_t, uint32_t time,
 
 void WaylandInput::Keymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
   auto* self = static_cast<WaylandInput*>(data);
-  void* text = format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0
-                   ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0)
-                   : MAP_FAILED;
+  self->ForgetKeymap();
+  if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 || size == 0) {
+    close(fd);
+    return;
+  }
+  self->keymapFd_ = fd;
+  self->keymapSize_ = size;
+}
+
+xkb_state* WaylandInput::KeyState() {
+  if (state_ || keymapFd_ < 0) return state_;
+  const int fd = std::exchange(keymapFd_, -1);
+  void* text = mmap(nullptr, keymapSize_, PROT_READ, MAP_PRIVATE, fd, 0);
   close(fd);
-  if (text == MAP_FAILED || !self->xkb_) return;
-  xkb_keymap* keymap = xkb_keymap_new_from_buffer(self->xkb_, static_cast<const char*>(text), size - 1,
-                                                  XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
-  munmap(text, size);
-  if (!keymap) return;
-  if (self->state_) xkb_state_unref(self->state_);
-  if (self->keymap_) xkb_keymap_unref(self->keymap_);
-  self->keymap_ = keymap;
-  self->state_ = xkb_state_new(keymap);
+  if (text == MAP_FAILED) return nullptr;
+  if (!xkb_) xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  if (xkb_) {
+    keymap_ = xkb_keymap_new_from_buffer(xkb_, static_cast<const char*>(text), keymapSize_ - 1,
+                                         XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  }
+  munmap(text, keymapSize_);
+  if (keymap_) state_ = xkb_state_new(keymap_);
+  if (state_) xkb_state_update_mask(state_, mods_.Depressed, mods_.Latched, mods_.Locked, 0, 0, mods_.Group);
+  return state_;
+}
+
+void WaylandInput::ForgetKeymap() {
+  if (state_) xkb_state_unref(std::exchange(state_, nullptr));
+  if (keymap_) xkb_keymap_unref(std::exchange(keymap_, nullptr));
+  if (keymapFd_ >= 0) close(std::exchange(keymapFd_, -1));
 }
 
 void WaylandInput::KeyboardEnter(void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
@@ -215,7 +234,7 @@ void WaylandInput::KeyEvent(void* data, wl_keyboard*, uint32_t, uint32_t, uint32
     if (keycode == self->repeatKey_) self->repeatAt_.reset();
     return;
   }
-  if (self->keymap_ && self->repeatRate_ > 0 && xkb_keymap_key_repeats(self->keymap_, keycode)) {
+  if (self->KeyState() && self->repeatRate_ > 0 && xkb_keymap_key_repeats(self->keymap_, keycode)) {
     self->repeatKey_ = keycode;
     self->repeatAt_ = Now() + Micros{self->repeatDelay_} * 1000;
   } else {
@@ -225,14 +244,15 @@ void WaylandInput::KeyEvent(void* data, wl_keyboard*, uint32_t, uint32_t, uint32
 }
 
 void WaylandInput::Press(uint32_t keycode) {
-  if (!state_ || !keyboardSurface_) return;
-  const xkb_keysym_t keysym = xkb_state_key_get_one_sym(state_, keycode);
+  xkb_state* state = keyboardSurface_ ? KeyState() : nullptr;
+  if (!state) return;
+  const xkb_keysym_t keysym = xkb_state_key_get_one_sym(state, keycode);
   char text[8] = {};
-  const int length = xkb_state_key_get_utf8(state_, keycode, text, sizeof text);
+  const int length = xkb_state_key_get_utf8(state, keycode, text, sizeof text);
   unsigned int mask = 0;
-  if (xkb_state_mod_name_is_active(state_, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0) mask |= ShiftMask;
-  if (xkb_state_mod_name_is_active(state_, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0) mask |= ControlMask;
-  if (xkb_state_mod_name_is_active(state_, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0) mask |= Mod1Mask;
+  if (xkb_state_mod_name_is_active(state, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0) mask |= ShiftMask;
+  if (xkb_state_mod_name_is_active(state, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0) mask |= ControlMask;
+  if (xkb_state_mod_name_is_active(state, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0) mask |= Mod1Mask;
   // A longer text (a character past ASCII, in UTF-8) types nothing, as XLookupString's
   // multi-byte results do for the X backend.
   const int typed = length >= static_cast<int>(sizeof text) ? 0 : length;
@@ -242,6 +262,7 @@ void WaylandInput::Press(uint32_t keycode) {
 void WaylandInput::Modifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
                              uint32_t group) {
   auto* self = static_cast<WaylandInput*>(data);
+  self->mods_ = {depressed, latched, locked, group};
   if (self->state_) xkb_state_update_mask(self->state_, depressed, latched, locked, 0, 0, group);
 }
 

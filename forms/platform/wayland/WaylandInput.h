@@ -87,8 +87,12 @@ class WaylandInput {
   static void RepeatInfo(void* data, wl_keyboard*, int32_t rate, int32_t delay);
 
   void GetPointer();
-  TShiftState PointerShift() const;
+  TShiftState PointerShift();
   void Press(uint32_t keycode);
+  // The keymap is compiled when a key or a held modifier first needs it: most runs end on the
+  // pointer, and compiling it takes more of the heap than all the rest of the program.
+  xkb_state* KeyState();
+  void ForgetKeymap();
 
   wl_seat* seat_;
   wl_compositor* compositor_;
@@ -107,6 +111,11 @@ class WaylandInput {
 
   wl_keyboard* keyboard_ = nullptr;
   wl_surface* keyboardSurface_ = nullptr;
+  int keymapFd_ = -1;  // the compositor's keymap, until it is compiled
+  uint32_t keymapSize_ = 0;
+  struct {
+    uint32_t Depressed = 0, Latched = 0, Locked = 0, Group = 0;
+  } mods_;
   xkb_context* xkb_ = nullptr;
   xkb_keymap* keymap_ = nullptr;
   xkb_state* state_ = nullptr;
