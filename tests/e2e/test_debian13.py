@@ -221,13 +221,15 @@ class OnGnomeScaled(unittest.TestCase):
             self.assertEqual((two.width, two.height), (2048, 1536))
             clock_cases.assert_drawn_at_scale(self, one, two, 2)
         # Laid out in logical pixels, the host shows the outputs scaled down to them: as tall as
-        # at 100 %, within 1 %, when drawn at the scale exactly.
+        # at 100 %, when drawn at the scale exactly, to a row at either edge: scaled down from a
+        # place between two rows (the texts' places are random), an edge row can come out too
+        # faint to count.
         heights = [max(screen.ink_bands(f)) for f in plain]
         for scale in (2, 1.5, 1.25):
             for i, frame in enumerate(self.clock_on(scale, True)):
                 self.assertEqual((frame.width, frame.height), (1024, 768))
-                self.assertAlmostEqual(max(screen.ink_bands(frame)) / heights[i], 1, delta=0.011,
-                                       msg=f"output {i} at {scale}: letters {scale} times as tall as at 100 %")
+                self.assertLessEqual(abs(max(screen.ink_bands(frame)) - heights[i]), 2,
+                                     f"output {i} at {scale}: letters {scale} times as tall as at 100 %")
 
 
 if __name__ == "__main__":
