@@ -1,6 +1,7 @@
 #include "SurfaceTiles.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace forms {
 
@@ -75,11 +76,17 @@ std::vector<TRect> Complement(const TRect& whole, const std::vector<TRect>& hole
 namespace {
 
 // Whether the rectangles (which may overlap) cover every pixel of rect. Mostly one of them holds
-// it whole, or none meets it: the complement is worked out only when neither is so.
+// it whole, or those that meet it hold less of it than it has (a digit's area over the ink of
+// a line of text): the complement is worked out only when neither is so.
 bool Covered(const TRect& rect, const std::vector<TRect>& by) {
   if (rect.IsEmpty()) return true;
-  if (std::any_of(by.begin(), by.end(), [&](const TRect& r) { return Intersection(rect, r) == rect; })) return true;
-  if (std::none_of(by.begin(), by.end(), [&](const TRect& r) { return r.Intersects(rect); })) return false;
+  std::int64_t met = 0;
+  for (const TRect& r : by) {
+    const TRect part = Intersection(rect, r);
+    if (part == rect) return true;
+    met += std::int64_t{part.Width} * part.Height;
+  }
+  if (met < std::int64_t{rect.Width} * rect.Height) return false;
   return Complement(rect, by).empty();
 }
 

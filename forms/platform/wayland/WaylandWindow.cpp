@@ -362,36 +362,33 @@ bool WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint) {
   const auto inTile = [&rect](const TRect& r) {
     return TRect{r.Left - rect.Left, r.Top - rect.Top, r.Width, r.Height};
   };
-  if (!front) {
-    parts.assign(1, rect);
-  } else if (parts.front() != rect) {
+  if (!front) parts.assign(1, rect);
+  // A part can differ from the buffer shown only where either holds ink, unless the shown one
+  // is in another colour or there is none: only there is it painted.
+  std::vector<TRect> changed;
+  for (const TRect& part : parts) {
+    const TRect change =
+        tile.ShownInk ? Union(Intersection(part, *tile.ShownInk), Intersection(part, tile.Geometry.Ink)) : part;
+    if (!change.IsEmpty() && std::find(changed.begin(), changed.end(), change) == changed.end()) {
+      changed.push_back(change);
+    }
+  }
+  if (front) {
     // The rest of the tile is as the compositor has it: a buffer kept is so already but for
     // the last change, which went into the other one. What the paints cover is not copied.
     const std::vector<TRect> stale = made ? std::vector<TRect>{{0, 0, rect.Width, rect.Height}} : tile.LastChange;
     for (const TRect& r : stale) {
-      const bool painted = std::any_of(parts.begin(), parts.end(),
-                                       [&](const TRect& part) { return Intersection(inTile(part), r) == r; });
+      const bool painted = std::any_of(changed.begin(), changed.end(),
+                                       [&](const TRect& change) { return Intersection(inTile(change), r) == r; });
       if (!painted) Copy(front->Picture(), back->Picture(), r);
     }
   }
-  // A part can differ from the buffer shown only where either holds ink, unless the shown
-  // one is in another colour or there is none.
-  std::vector<TRect> changed;
-  for (const TRect& part : parts) {
+  for (TRect& change : changed) {
     {
-      PixelCanvas canvas(fonts_, back->Picture(), rect.Left, rect.Top, part, Alpha(), &stamps_);
-      paint(canvas, part);
+      PixelCanvas canvas(fonts_, back->Picture(), rect.Left, rect.Top, change, Alpha(), &stamps_);
+      paint(canvas, change);
     }
-    if (!tile.ShownInk) {
-      changed.push_back(inTile(part));
-      continue;
-    }
-    for (const TRect& ink : {*tile.ShownInk, tile.Geometry.Ink}) {
-      const TRect change = inTile(Intersection(part, ink));
-      if (!change.IsEmpty() && std::find(changed.begin(), changed.end(), change) == changed.end()) {
-        changed.push_back(change);
-      }
-    }
+    change = inTile(change);
   }
   tile.LastChange = changed;
   // A paint of a tile's empty margin sends nothing.
