@@ -1,5 +1,7 @@
 """The native X11 build on a virtual desk, used as a user would use it."""
 
+import calendar
+import glob
 import os
 import re
 import shutil
@@ -312,15 +314,39 @@ class ZoneChange(clock_cases.ClockOnDesk, unittest.TestCase):
         self.desk.key("shift")
         self.wait_exit(proc, 10, "Velumo to end after Shift")
 
+    def test_summer_time_shows_at_the_minute_it_begins(self):
+        # Berlin goes from 01:59:59 to 03:00:00 at 01:00 UTC on 2027-03-28. The clock's own time
+        # starts a few seconds before that (libfaketime), to show both sides of the change.
+        change = calendar.timegm((2027, 3, 28, 1, 0, 0))
+        ahead = change - 6 - int(time.time())
+        faketime = next(iter(sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))), None)
+        self.assertIsNotNone(faketime, "libfaketime is not installed: scripts/setup")
+        self.desk.move(*clock_cases.PARK)
+        proc = self.desk.start([PROGRAM.path], env_extra={"TZ": "Europe/Berlin", "LD_PRELOAD": faketime,
+                                                          "FAKETIME": f"{ahead:+d}", "DONT_FAKE_MONOTONIC": "1"},
+                               log=os.path.join(self.desk.shots_dir, "velumo-summer.log"))
+        self.addCleanup(self.desk.end, proc)
+        window = self.desk.wait_for(lambda: self.desk.window("Velumo1") or proc.poll() is not None, 20,
+                                    "Velumo1 to appear")
+        self.assertIsNone(proc.poll(), f"Velumo ended at once: {clock_cases.exit_text(proc.returncode)}")
+        self.desk.wait_for(lambda: self.desk.opacity(window[0]) == 240, 10, "the fade-in to end")
+        time.sleep(0.3)  # the brand gives way to the time at the next tick
+        self.assertLess(time.time() + ahead, change - 1, "the clock took too long to start to see winter time")
+        self.assertIn(self.read_time("winter"), self.shown(3600, ahead), "winter time before the change")
+        time.sleep(max(0.0, change + 1.5 - (time.time() + ahead)))
+        self.assertIn(self.read_time("summer"), self.shown(7200, ahead), "summer time after the change")
+        self.desk.key("shift")
+        self.wait_exit(proc, 10, "Velumo to end after Shift")
+
     def read_time(self, name):
         shot = self.shot(self.desk.grab(), name)
         text = screen.read_text(shot, shot.replace(".png", "-ocr.png"))
         return screen.clock_texts(text)[0]
 
     @staticmethod
-    def shown(offset):
-        """The times a clock offset seconds from UTC may show around now."""
-        now = int(time.time())
+    def shown(offset, ahead=0):
+        """The times a clock offset seconds from UTC, and ahead seconds from ours, may show around now."""
+        now = int(time.time()) + ahead
         return {time.strftime("%H:%M:%S", time.gmtime(t + offset)) for t in range(now - 2, now + 2)}
 
 

@@ -44,19 +44,20 @@ void LocalClock::ZoneMayHaveChanged() {
   }
   if (!changed) return;
   tzset();  // looks again at the zone file: read anew when it is another or has changed
-  second_ = -1;
+  minute_.reset();
   WatchZoneFile();
 }
 
 LocalTime LocalClock::Now() {
   timespec t{};
   clock_gettime(CLOCK_REALTIME, &t);
-  if (t.tv_sec != second_) {
+  if (!minute_ || t.tv_sec < *minute_ || t.tv_sec >= *minute_ + 60) {
     localtime_r(&t.tv_sec, &local_);
-    second_ = t.tv_sec;
+    minute_ = t.tv_sec - local_.tm_sec;
   }
   const std::tm& l = local_;
-  return {l.tm_year + 1900, l.tm_mon + 1, l.tm_mday, l.tm_hour, l.tm_min, std::min(l.tm_sec, 59),
+  const int second = static_cast<int>(t.tv_sec - *minute_);
+  return {l.tm_year + 1900, l.tm_mon + 1, l.tm_mday, l.tm_hour, l.tm_min, std::min(second, 59),
           static_cast<int>(t.tv_nsec / 1'000'000)};
 }
 

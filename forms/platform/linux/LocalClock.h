@@ -1,12 +1,14 @@
 // The local date and time as the system has it, at little cost per tick: the C library reads
 // the zone once, so the files that name it (/etc/localtime, and the folder it is in, for a
 // new link) are watched and the zone is read again when they change, as Windows' local time
-// follows a new zone at once; and the broken-down time is worked out once a second.
+// follows a new zone at once; and the broken-down time is worked out once a minute, a zone's
+// offset changing only at a whole minute: within one, the seconds are counted on.
 #pragma once
 
 #include <forms/Platform.h>
 
 #include <ctime>
+#include <optional>
 
 namespace forms {
 
@@ -27,7 +29,7 @@ class LocalClock {
 
   int notify_ = -1;
   int fileWatch_ = -1;
-  std::time_t second_ = -1;  // the second `local_` shows
+  std::optional<std::time_t> minute_;  // the first second of the minute `local_` shows
   std::tm local_{};
 };
 
