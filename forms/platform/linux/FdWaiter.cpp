@@ -48,13 +48,13 @@ void FdWaiter::Forget(int fd) {
 }
 
 void FdWaiter::Wait(int timeoutMs) {
-  ready_.clear();
+  readyCount_ = 0;
   if (epoll_ >= 0) {
-    std::array<epoll_event, 4> events{};
-    const int n = epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), timeoutMs);
+    std::array<epoll_event, kMostReady> events{};
+    const int n = epoll_wait(epoll_, events.data(), kMostReady, timeoutMs);
     for (int i = 0; i < n; ++i) {
       const int fd = events[i].data.fd;  // copied out: the struct is packed
-      ready_.emplace_back(fd, static_cast<short>(events[i].events));
+      ready_[readyCount_++] = {fd, static_cast<short>(events[i].events)};
     }
     return;
   }
@@ -62,13 +62,13 @@ void FdWaiter::Wait(int timeoutMs) {
   for (const auto& [fd, events] : watched_) fds.push_back({fd, events, 0});
   if (poll(fds.data(), fds.size(), timeoutMs) <= 0) return;
   for (const pollfd& p : fds) {
-    if (p.revents) ready_.emplace_back(p.fd, p.revents);
+    if (p.revents && readyCount_ < kMostReady) ready_[readyCount_++] = {p.fd, p.revents};
   }
 }
 
 short FdWaiter::Ready(int fd) const {
-  for (const auto& [readyFd, events] : ready_) {
-    if (readyFd == fd) return events;
+  for (int i = 0; i < readyCount_; ++i) {
+    if (ready_[i].first == fd) return ready_[i].second;
   }
   return 0;
 }

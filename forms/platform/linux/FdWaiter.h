@@ -4,6 +4,7 @@
 // its timers alone. Where epoll is not to be had, it waits in poll().
 #pragma once
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -27,9 +28,12 @@ class FdWaiter {
   short Ready(int fd) const;
 
  private:
+  static constexpr int kMostReady = 4;  // more than are ever watched
+
   int epoll_;
   std::vector<std::pair<int, short>> watched_;  // each descriptor, and what it is watched for
-  std::vector<std::pair<int, short>> ready_;    // what the last wait found
+  std::array<std::pair<int, short>, kMostReady> ready_{};  // what the last wait found
+  int readyCount_ = 0;
 };
 
 }  // namespace forms

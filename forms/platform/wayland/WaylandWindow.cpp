@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -81,8 +82,12 @@ struct WaylandWindow::TileSurface {
   // The bounds of the ink of the buffer shown, the rest of it in the window's colour as it is
   // now; none before the first commit, or once the colour or opacity changed.
   std::optional<TRect> ShownInk;
+  // The parts the buffer shown was last painted in, each with the bounds of the ink it holds
+  // there; none while ShownInk is.
+  std::vector<Painted> LastPaints;
   std::vector<TRect> LastChange;  // where, in the tile, the buffer shown differs from the other
-  std::vector<TRect> Due;         // what this update's paints ask of it, drawn together at its end
+  std::vector<Painted> Due;       // the parts this update's paints ask of it, with their ink after
+                                  // them, drawn together at its end
   ~TileSurface() {
     if (Viewport) wp_viewport_destroy(Viewport);
     wl_subsurface_destroy(Sub);
@@ -241,8 +246,9 @@ bool WaylandWindow::Update(const PaintFn& paint) {
     if (background_) Fill(background_->Picture(), {0, 0, kPixel, kPixel}, Premultiplied(color_, Alpha()));
     // Every tile whole at the new alpha, so that a paint of part of one leaves it all alike.
     for (auto& tile : tiles_) {
-      tile->Due.assign(1, tile->Geometry.Rect);
+      tile->Due.assign(1, {tile->Geometry.Rect, tile->Geometry.Ink});
       tile->ShownInk.reset();
+      tile->LastPaints.clear();
     }
   }
   PlanAreas(paint, std::exchange(dirty_, {}));
@@ -286,10 +292,20 @@ bool WaylandWindow::Update(const PaintFn& paint) {
 
 void WaylandWindow::DropSpares() {
   const std::int64_t now = MonotonicMicros();
+  if (now < sparesDue_) return;
+  sparesDue_ = std::numeric_limits<std::int64_t>::max();
   for (auto& tile : tiles_) {
-    if (now - tile->DrawnAt < kSpareKept) continue;
+    if (now - tile->DrawnAt < kSpareKept) {
+      sparesDue_ = std::min(sparesDue_, tile->DrawnAt + kSpareKept);
+      continue;
+    }
     for (int i = 0; i < 2; ++i) {
-      if (i != tile->Front && tile->Buffers[i] && !tile->Buffers[i]->Busy()) tile->Buffers[i].reset();
+      if (i == tile->Front || !tile->Buffers[i]) continue;
+      if (tile->Buffers[i]->Busy()) {
+        sparesDue_ = now;  // the compositor still holds it: again after the next events
+      } else {
+        tile->Buffers[i].reset();
+      }
     }
   }
 }
@@ -312,7 +328,13 @@ void WaylandWindow::PlanAreas(const PaintFn& paint, const std::vector<TRect>& ar
     TileSurface& tile = *tiles_[redraw.Tile];
     tile.Geometry.Ink = redraw.Ink;
     for (const TRect& area : areas) {
-      if (const TRect part = Intersection(area, tile.Geometry.Rect); !part.IsEmpty()) tile.Due.push_back(part);
+      const TRect part = Intersection(area, tile.Geometry.Rect);
+      if (part.IsEmpty()) continue;
+      TRect ink;
+      for (const Painted& p : paints) {
+        if (p.Area == area) ink = Union(ink, Intersection(p.Ink, part));
+      }
+      tile.Due.push_back({part, ink});
     }
   }
   for (auto it = plan.Dropped.rbegin(); it != plan.Dropped.rend(); ++it) {
@@ -330,7 +352,7 @@ void WaylandWindow::PlanAreas(const PaintFn& paint, const std::vector<TRect>& ar
       wp_viewport_set_destination(tile->Viewport, AtLeastOne(at.Width), AtLeastOne(at.Height));
     }
     tile->Geometry = added;
-    tile->Due.assign(1, added.Rect);
+    tile->Due.assign(1, {added.Rect, added.Ink});
     tiles_.push_back(std::move(tile));
     tilesAdded_ = true;
   }
@@ -346,49 +368,61 @@ void WaylandWindow::Retire(std::unique_ptr<TileSurface> tile) {
 
 bool WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint) {
   const TRect& rect = tile.Geometry.Rect;
-  std::vector<TRect> parts = std::exchange(tile.Due, {});
+  std::vector<Painted> parts = std::exchange(tile.Due, {});
+  const auto whole = [&rect](const Painted& part) { return part.Area == rect; };
   // A part that is the whole tile leaves the others nothing to do.
-  if (std::find(parts.begin(), parts.end(), rect) != parts.end()) parts.assign(1, rect);
+  if (std::any_of(parts.begin(), parts.end(), whole)) parts.assign(1, {rect, tile.Geometry.Ink});
   // Always into the other buffer: the compositor may still be reading the one shown.
   const int target = tile.Front == 0 ? 1 : 0;
   std::unique_ptr<ShmBuffer>& back = tile.Buffers[target];
   const bool made = !back;
   if (made) back = ShmBuffer::Create(makers_.Shm, rect.Width, rect.Height);
   if (!back || back->Busy()) {
-    for (const TRect& part : parts) AddDirty(dirty_, part, Client());
+    for (const Painted& part : parts) AddDirty(dirty_, part.Area, Client());
     return false;
   }
   const ShmBuffer* front = tile.Front >= 0 ? tile.Buffers[tile.Front].get() : nullptr;
   const auto inTile = [&rect](const TRect& r) {
     return TRect{r.Left - rect.Left, r.Top - rect.Top, r.Width, r.Height};
   };
-  if (!front) parts.assign(1, rect);
+  const auto inside = [](const TRect& inner, const TRect& outer) { return Intersection(inner, outer) == inner; };
+  if (!front) parts.assign(1, {rect, tile.Geometry.Ink});
+  // The rest of the tile is as the compositor has it: a buffer kept is so already but for the
+  // last change, which went into the other one.
+  const std::vector<TRect> stale =
+      !front ? std::vector<TRect>{} : made ? std::vector<TRect>{{0, 0, rect.Width, rect.Height}} : tile.LastChange;
   // A part can differ from the buffer shown only where either holds ink, unless the shown one
-  // is in another colour or there is none: only there is it painted.
+  // is in another colour or there is none; what the part holds of the stale pixels is painted
+  // with it rather than copied.
   std::vector<TRect> changed;
-  for (const TRect& part : parts) {
-    const TRect change =
-        tile.ShownInk ? Union(Intersection(part, *tile.ShownInk), Intersection(part, tile.Geometry.Ink)) : part;
-    if (!change.IsEmpty() && std::find(changed.begin(), changed.end(), change) == changed.end()) {
-      changed.push_back(change);
+  std::vector<TRect> painted;
+  const auto add = [](std::vector<TRect>& to, const TRect& r) {
+    if (!r.IsEmpty() && std::find(to.begin(), to.end(), r) == to.end()) to.push_back(r);
+  };
+  for (const Painted& part : parts) {
+    TRect change = part.Area;
+    if (tile.ShownInk) {
+      const auto last = std::find_if(tile.LastPaints.begin(), tile.LastPaints.end(),
+                                     [&](const Painted& p) { return p.Area == part.Area; });
+      const TRect& was = last != tile.LastPaints.end() ? last->Ink : *tile.ShownInk;
+      change = Union(Intersection(part.Area, was), Intersection(part.Area, part.Ink));
     }
-  }
-  if (front) {
-    // The rest of the tile is as the compositor has it: a buffer kept is so already but for
-    // the last change, which went into the other one. What the paints cover is not copied.
-    const std::vector<TRect> stale = made ? std::vector<TRect>{{0, 0, rect.Width, rect.Height}} : tile.LastChange;
+    TRect paintedHere = change;
     for (const TRect& r : stale) {
-      const bool painted = std::any_of(changed.begin(), changed.end(),
-                                       [&](const TRect& change) { return Intersection(inTile(change), r) == r; });
-      if (!painted) Copy(front->Picture(), back->Picture(), r);
+      const TRect at{r.Left + rect.Left, r.Top + rect.Top, r.Width, r.Height};
+      if (inside(at, part.Area)) paintedHere = Union(paintedHere, at);
+    }
+    add(changed, inTile(change));
+    add(painted, paintedHere);
+  }
+  for (const TRect& r : stale) {
+    if (std::none_of(painted.begin(), painted.end(), [&](const TRect& p) { return inside(r, inTile(p)); })) {
+      Copy(front->Picture(), back->Picture(), r);
     }
   }
-  for (TRect& change : changed) {
-    {
-      PixelCanvas canvas(fonts_, back->Picture(), rect.Left, rect.Top, change, Alpha(), &stamps_);
-      paint(canvas, change);
-    }
-    change = inTile(change);
+  for (const TRect& area : painted) {
+    PixelCanvas canvas(fonts_, back->Picture(), rect.Left, rect.Top, area, Alpha(), &stamps_);
+    paint(canvas, area);
   }
   tile.LastChange = changed;
   // A paint of a tile's empty margin sends nothing.
@@ -400,7 +434,9 @@ bool WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint) {
   back->Attached();
   tile.Front = target;
   tile.ShownInk = tile.Geometry.Ink;
+  tile.LastPaints = std::move(parts);
   tile.DrawnAt = MonotonicMicros();
+  sparesDue_ = std::min(sparesDue_, tile.DrawnAt + kSpareKept);
   return true;
 }
 

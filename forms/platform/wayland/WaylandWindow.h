@@ -99,7 +99,8 @@ class WaylandWindow {
   // Paints what is due and commits it; true when it sent anything.
   bool Update(const PaintFn& paint);
   // Frees the buffers the compositor gave back that are not on the screen, of the tiles not
-  // drawn lately: a tile that does not change keeps one buffer.
+  // drawn lately: a tile that does not change keeps one buffer. Until one may go, it looks at
+  // none of them.
   void DropSpares();
 
  private:
@@ -153,6 +154,7 @@ class WaylandWindow {
   bool newBackground_ = false;       // the colour or alpha changed: new pixel, every tile drawn again
   bool resized_ = false;
   bool commitSoon_ = false;
+  std::int64_t sparesDue_ = 0;  // when a tile's second buffer may go next, at the earliest
 };
 
 }  // namespace forms
