@@ -83,7 +83,7 @@ struct WaylandWindow::TileSurface {
   // now; none before the first commit, or once the colour or opacity changed.
   std::optional<TRect> ShownInk;
   // The parts the buffer shown was last painted in, each with the bounds of the ink it holds
-  // there; none while ShownInk is.
+  // there; none while there is no ShownInk.
   std::vector<Painted> LastPaints;
   std::vector<TRect> LastChange;  // where, in the tile, the buffer shown differs from the other
   std::vector<Painted> Due;       // the parts this update's paints ask of it, with their ink after
@@ -369,9 +369,10 @@ void WaylandWindow::Retire(std::unique_ptr<TileSurface> tile) {
 bool WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint) {
   const TRect& rect = tile.Geometry.Rect;
   std::vector<Painted> parts = std::exchange(tile.Due, {});
-  const auto whole = [&rect](const Painted& part) { return part.Area == rect; };
   // A part that is the whole tile leaves the others nothing to do.
-  if (std::any_of(parts.begin(), parts.end(), whole)) parts.assign(1, {rect, tile.Geometry.Ink});
+  if (std::any_of(parts.begin(), parts.end(), [&rect](const Painted& part) { return part.Area == rect; })) {
+    parts.assign(1, {rect, tile.Geometry.Ink});
+  }
   // Always into the other buffer: the compositor may still be reading the one shown.
   const int target = tile.Front == 0 ? 1 : 0;
   std::unique_ptr<ShmBuffer>& back = tile.Buffers[target];
@@ -389,8 +390,9 @@ bool WaylandWindow::DrawTile(TileSurface& tile, const PaintFn& paint) {
   if (!front) parts.assign(1, {rect, tile.Geometry.Ink});
   // The rest of the tile is as the compositor has it: a buffer kept is so already but for the
   // last change, which went into the other one.
-  const std::vector<TRect> stale =
-      !front ? std::vector<TRect>{} : made ? std::vector<TRect>{{0, 0, rect.Width, rect.Height}} : tile.LastChange;
+  const std::vector<TRect> stale = !front ? std::vector<TRect>{}
+                                   : made ? std::vector<TRect>{{0, 0, rect.Width, rect.Height}}
+                                          : tile.LastChange;
   // A part can differ from the buffer shown only where either holds ink, unless the shown one
   // is in another colour or there is none; what the part holds of the stale pixels is painted
   // with it rather than copied.
